@@ -1,0 +1,50 @@
+#pragma once
+// The cell array format and the frame a renderer remembers.
+//
+// A frame is row-major; cell i = y * width + x is two 32-bit words: the code
+// point word at 2i and the style word at 2i + 1.
+//   code point word: a Unicode scalar value to draw; 0, surrogates and values
+//     above WIDE_CONTINUATION are drawn as a space (but stored as given);
+//     WIDE_CONTINUATION marks the right half of a double-width character.
+//   style word: foreground bits 0-7, background bits 8-15 (255 = terminal
+//     default, else a 256-colour palette index), attribute bits 16-23
+//     (bold, faint, italic, underline, blink, inverse, hidden, crossed-out);
+//     bits 24-31 draw nothing but still make a cell count as changed.
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <span>
+
+namespace celldelta {
+
+inline constexpr std::uint32_t WIDE_CONTINUATION = 0x110000;
+
+// The frame storage for a grid could not be allocated.
+struct FrameAllocationError {
+  std::uint16_t width;
+  std::uint16_t height;
+};
+
+// 2 * width * height words. A fresh grid holds 0xFFFFFFFF in every word, a
+// value no frame draws, so every cell of the next frame counts as changed.
+class CellGrid {
+ public:
+  CellGrid() = default;
+
+  static std::expected<CellGrid, FrameAllocationError> fresh(std::uint16_t width,
+                                                            std::uint16_t height);
+
+  std::span<std::uint32_t> words() noexcept { return {words_.get(), size_}; }
+  std::span<const std::uint32_t> words() const noexcept { return {words_.get(), size_}; }
+
+ private:
+  std::unique_ptr<std::uint32_t[]> words_;
+  std::size_t size_ = 0;
+};
+
+// Cells in a width x height grid, as a 64-bit product (never overflows).
+constexpr std::uint64_t cellCount(std::uint16_t width, std::uint16_t height) noexcept {
+  return std::uint64_t{width} * std::uint64_t{height};
+}
+
+}  // namespace celldelta

@@ -1,0 +1,305 @@
+#include "render/frame_encoder.hpp"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <string_view>
+
+#include "render/char_width.hpp"
+
+namespace celldelta {
+namespace {
+
+using namespace std::string_view_literals;
+
+// What the terminal is taken to have after the bytes emitted so far. The
+// leading reset of every update establishes the initial attribute and colour
+// values; no cursor position is assumed, since no grid row is 0xFFFFFFFF.
+struct Trackers {
+  std::uint8_t attributes = 0;
+  std::uint8_t foreground = 255;
+  std::uint8_t background = 255;
+  std::uint32_t lastRow = 0xFFFFFFFF;
+  std::uint32_t lastColumn = 0xFFFFFFFF;  // the cursor stands at lastColumn + 1
+};
+
+// Room one cell may write into: cursor "\e[65535;65536H" (14), reset (4),
+// then the fixed-size copies of the attribute set (32) and two colours (16
+// each, of which at most 11 are kept), and a 4-byte character.
+constexpr std::size_t kMaxCellBytes = 96;
+
+constexpr std::string_view kReset = "\x1b[0m"sv;
+
+char* put(char* out, std::string_view bytes) {
+  std::memcpy(out, bytes.data(), bytes.size());
+  return out + bytes.size();
+}
+
+char* putNumber(char* out, std::uint32_t value) {
+  return std::to_chars(out, out + 10, value).ptr;
+}
+
+char* putUtf8(char* out, char32_t ch) {
+  if (ch < 0x80) {
+    *out++ = static_cast<char>(ch);
+  } else if (ch < 0x800) {
+    *out++ = static_cast<char>(0xC0 | (ch >> 6));
+    *out++ = static_cast<char>(0x80 | (ch & 0x3F));
+  } else if (ch < 0x10000) {
+    *out++ = static_cast<char>(0xE0 | (ch >> 12));
+    *out++ = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (ch & 0x3F));
+  } else {
+    *out++ = static_cast<char>(0xF0 | (ch >> 18));
+    *out++ = static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (ch & 0x3F));
+  }
+  return out;
+}
+
+// Code point words that are not characters (0, surrogates, beyond U+10FFFF)
+// are drawn as a space; the word itself is still what gets stored.
+char32_t drawnCharacter(std::uint32_t cp) {
+  const bool scalar = cp != 0 && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+  return scalar ? static_cast<char32_t>(cp) : U' ';
+}
+
+unsigned columnsOf(char32_t ch) { return ch < 0xA0 ? 1 : columnCount(ch); }
+
+char* putCursor(char* out, std::uint32_t row, std::uint32_t column, std::uint16_t rowOffset) {
+  // The terminal row is a 16-bit number: a row offset near 65535 wraps to the top.
+  const auto terminalRow = static_cast<std::uint16_t>(row + rowOffset + 1);
+  out = put(out, "\x1b["sv);
+  out = putNumber(out, terminalRow);
+  *out++ = ';';
+  out = putNumber(out, column + 1);
+  *out++ = 'H';
+  return out;
+}
+
+// "\e[38;5;Nm" / "\e[48;5;Nm" for every palette index, built once at compile
+// time so that a colour change is one fixed-size copy.
+struct ColourSequence {
+  char bytes[16];
+  std::uint8_t size;
+};
+
+constexpr std::array<ColourSequence, 256> colourSequences(char selector) {
+  std::array<ColourSequence, 256> table{};
+  for (unsigned index = 0; index < 256; ++index) {
+    ColourSequence& entry = table[index];
+    char* p = entry.bytes;
+    for (char c : {'\x1b', '[', selector, '8', ';', '5', ';'}) *p++ = c;
+    if (index >= 100) *p++ = static_cast<char>('0' + index / 100);
+    if (index >= 10) *p++ = static_cast<char>('0' + index / 10 % 10);
+    *p++ = static_cast<char>('0' + index % 10);
+    *p++ = 'm';
+    entry.size = static_cast<std::uint8_t>(p - entry.bytes);
+  }
+  return table;
+}
+
+constexpr auto kForegroundSequences = colourSequences('3');
+constexpr auto kBackgroundSequences = colourSequences('4');
+
+// The SGR sequences of every attribute set, bit 0 first; bit 5 (inverse) is
+// SGR 7, and SGR 6 is never used. Eight 4-byte sequences at most.
+struct AttributeSequence {
+  char bytes[32];
+  std::uint8_t size;
+};
+
+constexpr std::array<AttributeSequence, 256> attributeSequences() {
+  constexpr char kCodes[8] = {'1', '2', '3', '4', '5', '7', '8', '9'};
+  std::array<AttributeSequence, 256> table{};
+  for (unsigned set = 0; set < 256; ++set) {
+    char* p = table[set].bytes;
+    for (unsigned bit = 0; bit < 8; ++bit) {
+      if (!(set & (1u << bit))) continue;
+      for (char c : {'\x1b', '[', kCodes[bit], 'm'}) *p++ = c;
+    }
+    table[set].size = static_cast<std::uint8_t>(p - table[set].bytes);
+  }
+  return table;
+}
+
+constexpr auto kAttributeSequences = attributeSequences();
+
+template <typename Sequence>
+char* putSequence(char* out, const Sequence& sequence) {
+  std::memcpy(out, sequence.bytes, sizeof sequence.bytes);
+  return out + sequence.size;
+}
+
+// Attributes first: SGR has no way to switch one attribute off that works
+// everywhere, so any change of the set goes through a full reset, which also
+// drops the colours and makes them go out again below.
+char* putStyle(char* out, std::uint32_t style, Trackers& t) {
+  const auto attributes = static_cast<std::uint8_t>(style >> 16);
+  const auto foreground = static_cast<std::uint8_t>(style);
+  const auto background = static_cast<std::uint8_t>(style >> 8);
+
+  if (attributes != t.attributes) {
+    if (attributes == 0 || t.attributes != 0) {
+      out = put(out, kReset);
+      t.foreground = 255;
+      t.background = 255;
+    }
+    out = putSequence(out, kAttributeSequences[attributes]);
+    t.attributes = attributes;
+  }
+  if (foreground != t.foreground) {
+    out = foreground == 255 ? put(out, "\x1b[39m"sv) : putSequence(out, kForegroundSequences[foreground]);
+    t.foreground = foreground;
+  }
+  if (background != t.background) {
+    out = background == 255 ? put(out, "\x1b[49m"sv) : putSequence(out, kBackgroundSequences[background]);
+    t.background = background;
+  }
+  return out;
+}
+
+// Grid position of a changed cell. Changes mostly come in reading order close
+// to each other, so the row is carried forward and a division is needed only
+// after a jump of more than a row.
+class Position {
+ public:
+  explicit Position(std::uint16_t width) : width_(width) {}
+
+  void moveTo(std::uint64_t index) {
+    const std::uint64_t ahead = index - rowStart_;
+    if (ahead < width_) return;
+    if (ahead < 2u * width_) {
+      ++row_;
+      rowStart_ += width_;
+    } else {
+      row_ = static_cast<std::uint32_t>(index / width_);
+      rowStart_ = std::uint64_t{row_} * width_;
+    }
+  }
+  std::uint32_t row() const { return row_; }
+  std::uint32_t column(std::uint64_t index) const { return static_cast<std::uint32_t>(index - rowStart_); }
+
+ private:
+  std::uint64_t width_;
+  std::uint64_t rowStart_ = 0;
+  std::uint32_t row_ = 0;
+};
+
+// Appends one changed cell and moves the trackers past it.
+char* putCell(char* out, std::uint32_t row, std::uint32_t column, std::uint32_t cp,
+              std::uint32_t style, std::uint16_t rowOffset, Trackers& t) {
+  if (column != t.lastColumn + 1 || row != t.lastRow) out = putCursor(out, row, column, rowOffset);
+  const char32_t ch = drawnCharacter(cp);
+  out = putStyle(out, style, t);
+  out = putUtf8(out, ch);
+  t.lastRow = row;
+  t.lastColumn = column + columnsOf(ch) - 1;
+  return out;
+}
+
+bool cellDiffers(const std::uint32_t* cells, const std::uint32_t* stored, std::uint64_t i) {
+  return cells[2 * i] != stored[2 * i] || cells[2 * i + 1] != stored[2 * i + 1];
+}
+
+bool blockEqual(const std::uint32_t* cells, const std::uint32_t* stored, std::uint64_t i,
+                std::uint64_t count) {
+  return std::memcmp(cells + 2 * i, stored + 2 * i, count * 8) == 0;
+}
+
+// The index of the first changed cell at or after i, or total. Most of a frame
+// is usually unchanged, so equal stretches are skipped a block at a time with
+// memcmp (vectorised by the C library) instead of cell by cell; the first few
+// cells are tried singly so that densely changed frames pay nothing for it.
+std::uint64_t nextChange(const std::uint32_t* cells, const std::uint32_t* stored,
+                         std::uint64_t i, std::uint64_t total) {
+  constexpr std::uint64_t kProbe = 4;
+  constexpr std::uint64_t kLargeBlock = 256;  // cells: 2 KiB per array
+  constexpr std::uint64_t kSmallBlock = 8;    // cells: 64 bytes per array
+
+  for (const std::uint64_t end = std::min(total, i + kProbe); i < end; ++i) {
+    if (cellDiffers(cells, stored, i)) return i;
+  }
+  while (i + kLargeBlock <= total && blockEqual(cells, stored, i, kLargeBlock)) i += kLargeBlock;
+  while (i + kSmallBlock <= total && blockEqual(cells, stored, i, kSmallBlock)) i += kSmallBlock;
+  for (; i < total; ++i) {
+    if (cellDiffers(cells, stored, i)) return i;
+  }
+  return total;
+}
+
+// One pass over the cells in row-major order, from cell i on, writing into
+// [out, limit + kMaxCellBytes). Each changed cell is stored as soon as it is
+// handled, so after the last cell the stored frame equals the cells. Returns
+// where the output ends; stops early, with i at the next changed cell, when
+// the room left might not hold another cell.
+char* encodeCells(char* out, const char* limit, std::uint64_t& i, std::uint64_t total,
+                  const std::uint32_t* in, std::uint32_t* stored, const Renderer& renderer,
+                  Position& position, Trackers& trackers) {
+  for (; i < total && out <= limit; i = nextChange(in, stored, i + 1, total)) {
+    const std::uint32_t cp = in[2 * i];
+    const std::uint32_t style = in[2 * i + 1];
+    stored[2 * i] = cp;
+    stored[2 * i + 1] = style;
+
+    // The right half of a wide character draws nothing and moves no tracker:
+    // if the character on its left was just written, the cursor already
+    // stands past both halves; if it was not, the next changed cell gets a
+    // cursor sequence of its own instead of landing wherever the cursor is.
+    if (cp == WIDE_CONTINUATION) continue;
+
+    position.moveTo(i);
+    out = putCell(out, position.row(), position.column(i), cp, style, renderer.rowOffset(), trackers);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::expected<std::string_view, CellArrayTooShort> encodeFrame(
+    Renderer& renderer, std::span<const std::uint32_t> cells) {
+  std::string& update = renderer.updateBuffer();
+  update.clear();
+  update.reserve(8192);
+  update.append(kReset);
+
+  const std::uint64_t total = cellCount(renderer.width(), renderer.height());
+  if (total == 0) return update;
+  if (cells.size() / 2 < total) {
+    return std::unexpected(CellArrayTooShort{total * 2, cells.size()});
+  }
+
+  const std::uint32_t* in = cells.data();
+  std::uint32_t* stored = renderer.previousFrame().words().data();
+  // An idle interface sends the same frame again and again: one memcmp of the
+  // whole frame settles that case before any block-wise search starts.
+  if (blockEqual(in, stored, 0, total)) return update;
+
+  Position position(renderer.width());
+  Trackers trackers;
+  // Encode straight into the string's storage, doubling it whenever the room
+  // left might not hold one more cell.
+  for (std::uint64_t i = nextChange(in, stored, 0, total); i < total;) {
+    const std::size_t used = update.size();
+    const std::size_t room = std::max(update.capacity(), 2 * used + kMaxCellBytes);
+    update.resize_and_overwrite(room, [&](char* data, std::size_t size) {
+      char* end = encodeCells(data + used, data + size - kMaxCellBytes, i, total, in, stored,
+                              renderer, position, trackers);
+      return static_cast<std::size_t>(end - data);
+    });
+  }
+  return update;
+}
+
+std::expected<void, CellArrayTooShort> render(Renderer& renderer,
+                                              std::span<const std::uint32_t> cells,
+                                              OutputStream& out) {
+  auto update = encodeFrame(renderer, cells);
+  if (!update) return std::unexpected(update.error());
+  writeStdout(out, *update);
+  return {};
+}
+
+}  // namespace celldelta

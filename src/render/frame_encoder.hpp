@@ -1,0 +1,32 @@
+#pragma once
+// Turns a new frame into the ANSI update that brings the terminal from the
+// renderer's stored frame to it, and stores the new frame as it goes.
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string_view>
+
+#include "output/output_stream.hpp"
+#include "render/renderer.hpp"
+
+namespace celldelta {
+
+// The cell array holds fewer words than the grid needs; nothing was compared.
+struct CellArrayTooShort {
+  std::uint64_t needed;  // 2 * width * height
+  std::uint64_t actual;
+};
+
+// The update always begins with "\e[0m" and is valid UTF-8. It lives in the
+// renderer's update buffer: the view is good until the renderer's next
+// encodeFrame. A cell array shorter than 2 * width * height words is refused
+// and the stored frame stays as it was; words past that length are ignored.
+std::expected<std::string_view, CellArrayTooShort> encodeFrame(
+    Renderer& renderer, std::span<const std::uint32_t> cells);
+
+// encodeFrame, then the update written whole to the stream and flushed.
+std::expected<void, CellArrayTooShort> render(Renderer& renderer,
+                                              std::span<const std::uint32_t> cells,
+                                              OutputStream& out = standardOutput());
+
+}  // namespace celldelta

@@ -1,0 +1,159 @@
+// The renderer record across calls: sizes, resize, row offset, refused arrays,
+// allocation failure, and a seeded property test over random frame sequences.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "cells.hpp"
+#include "render/frame_encoder.hpp"
+
+namespace celldelta {
+namespace {
+
+using test::cells;
+
+std::vector<std::uint32_t> stored(const Renderer& r) {
+  auto words = r.previousFrame().words();
+  return {words.begin(), words.end()};
+}
+
+TEST(Renderer, FreshFrameIsAllOnesAndSizedByTheGrid) {
+  auto r = Renderer::create(3, 2);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->width(), 3);
+  EXPECT_EQ(r->height(), 2);
+  EXPECT_EQ(r->rowOffset(), 0);
+  EXPECT_EQ(stored(*r), std::vector<std::uint32_t>(12, 0xFFFFFFFF));
+}
+
+TEST(Renderer, ZeroSizedGridReadsNoCells) {
+  for (auto [w, h] : {std::pair{0, 5}, std::pair{5, 0}, std::pair{0, 0}}) {
+    auto r = Renderer::create(static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h));
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->previousFrame().words().empty());
+    auto update = encodeFrame(*r, {});
+    ASSERT_TRUE(update);
+    EXPECT_EQ(*update, "\x1b[0m");
+  }
+}
+
+TEST(Renderer, ResizeForcesFullRedrawAndKeepsRowOffset) {
+  auto r = Renderer::create(2, 1);
+  ASSERT_TRUE(r);
+  const auto frame = cells({{'a'}, {'b'}});
+  ASSERT_TRUE(encodeFrame(*r, frame));
+  r->setRowOffset(4);
+  ASSERT_TRUE(r->resize(2, 1));  // same size still discards the stored frame
+  EXPECT_EQ(r->rowOffset(), 4);
+  EXPECT_EQ(encodeFrame(*r, frame).value(), "\x1b[0m\x1b[5;1Hab");
+
+  ASSERT_TRUE(r->resize(1, 3));
+  EXPECT_EQ(r->width(), 1);
+  EXPECT_EQ(r->height(), 3);
+  EXPECT_EQ(stored(*r), std::vector<std::uint32_t>(6, 0xFFFFFFFF));
+}
+
+TEST(Renderer, RowOffsetMovesOnlyTheChangedCells) {
+  auto r = Renderer::create(2, 2);
+  ASSERT_TRUE(r);
+  ASSERT_TRUE(encodeFrame(*r, cells({{'a'}, {'b'}, {'c'}, {'d'}})));
+  r->setRowOffset(10);
+  EXPECT_EQ(encodeFrame(*r, cells({{'a'}, {'b'}, {'c'}, {'D'}})).value(), "\x1b[0m\x1b[12;2HD");
+}
+
+TEST(Renderer, ShortCellArrayIsRefusedBeforeAnyCellIsCompared) {
+  auto r = Renderer::create(2, 2);
+  ASSERT_TRUE(r);
+  const auto full = cells({{'a'}, {'b'}, {'c'}, {'d'}});
+  auto refused = encodeFrame(*r, std::span(full).first(7));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().needed, 8u);
+  EXPECT_EQ(refused.error().actual, 7u);
+  EXPECT_EQ(stored(*r), std::vector<std::uint32_t>(8, 0xFFFFFFFF));
+}
+
+TEST(Renderer, WordsBeyondTheGridAreIgnoredAndNotStored) {
+  auto r = Renderer::create(1, 1);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(encodeFrame(*r, cells({{'a'}, {'b'}, {'c'}})).value(), "\x1b[0m\x1b[1;1Ha");
+  EXPECT_EQ(stored(*r), cells({{'a'}}));
+  EXPECT_EQ(encodeFrame(*r, cells({{'a'}, {'x'}})).value(), "\x1b[0m");
+}
+
+TEST(Renderer, UnallocatableFrameIsAnErrorAndResizeLeavesTheRecord) {
+  // 65535 x 65535 cells need 34 GB of frame storage.
+  auto huge = Renderer::create(65535, 65535);
+  ASSERT_FALSE(huge);
+  EXPECT_EQ(huge.error().width, 65535);
+  EXPECT_EQ(huge.error().height, 65535);
+
+  auto r = Renderer::create(2, 1);
+  ASSERT_TRUE(r);
+  ASSERT_TRUE(encodeFrame(*r, cells({{'a'}, {'b'}})));
+  auto failed = r->resize(65535, 65535);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(r->width(), 2);
+  EXPECT_EQ(r->height(), 1);
+  EXPECT_EQ(stored(*r), cells({{'a'}, {'b'}}));
+}
+
+bool validUtf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    char32_t cp = n == 1 ? c : c & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) {
+      const auto d = static_cast<unsigned char>(s[i + k]);
+      if ((d >> 6) != 2) return false;
+      cp = cp << 6 | (d & 0x3F);
+    }
+    const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += n;
+  }
+  return true;
+}
+
+std::uint32_t randomCodePoint(std::mt19937& rng) {
+  static const std::uint32_t kPool[] = {'a', 'Z', ' ', 0, 0x7F, 0xA0, 0xE9, 0x301, 0x4E2D, 0x1F600,
+                                        0x17D8, 0xD800, 0x110000, 0x110001, 0xFFFFFFFF, 0x10FFFF};
+  return kPool[std::uniform_int_distribution<std::size_t>(0, std::size(kPool) - 1)(rng)];
+}
+
+// Random frames that reuse the previous frame's cells most of the time, so
+// that every run mixes unchanged stretches, sparse and dense changes.
+TEST(Renderer, RandomFrameSequencesKeepTheUpdateInvariants) {
+  std::mt19937 rng(20261220);
+  for (int sequence = 0; sequence < 40; ++sequence) {
+    std::uniform_int_distribution<int> size(0, 40);
+    auto r = Renderer::create(static_cast<std::uint16_t>(size(rng)), static_cast<std::uint16_t>(size(rng) / 2));
+    ASSERT_TRUE(r);
+    std::vector<std::uint32_t> frame;
+    for (int step = 0; step < 12; ++step) {
+      if (rng() % 6 == 0) {
+        ASSERT_TRUE(r->resize(static_cast<std::uint16_t>(size(rng)), static_cast<std::uint16_t>(size(rng) / 2)));
+      }
+      if (rng() % 4 == 0) r->setRowOffset(static_cast<std::uint16_t>(rng()));
+      frame.resize(2 * cellCount(r->width(), r->height()), 0);
+      const unsigned changeOneIn = 1 + rng() % 50;
+      for (std::size_t i = 0; i < frame.size(); i += 2) {
+        if (rng() % changeOneIn != 0) continue;
+        frame[i] = randomCodePoint(rng);
+        frame[i + 1] = static_cast<std::uint32_t>(rng());
+      }
+      auto update = encodeFrame(*r, frame);
+      ASSERT_TRUE(update);
+      ASSERT_TRUE(update->starts_with("\x1b[0m"));
+      ASSERT_TRUE(validUtf8(*update));
+      ASSERT_EQ(stored(*r), frame);
+      ASSERT_EQ(encodeFrame(*r, frame).value(), "\x1b[0m");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace celldelta
