@@ -5,7 +5,7 @@
 namespace celldelta {
 
 std::string OsError::displayText() const {
-  if (number == 0) return message ? message : "";
+  if (message) return message;
   char buffer[256];
   // GNU strerror_r returns the text, which may or may not live in buffer.
   const char* text = strerror_r(number, buffer, sizeof buffer);

@@ -7,10 +7,10 @@
 namespace celldelta {
 
 struct OsError {
-  int number = 0;               // errno value; 0 when the error has none
-  const char* message = nullptr;  // used only when number is 0
+  int number = 0;                 // errno value
+  const char* message = nullptr;  // set for the errors that have no number
 
-  // "<system description of number> (os error <number>)", or the message.
+  // The message when there is one, else "<system description> (os error <number>)".
   std::string displayText() const;
 };
 

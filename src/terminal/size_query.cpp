@@ -1,0 +1,37 @@
+#include "terminal/size_query.hpp"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <optional>
+#include <sys/ioctl.h>
+
+#include "terminal/terminal_ioctl.hpp"
+#include "terminal/unique_fd.hpp"
+
+namespace celldelta {
+namespace {
+
+std::optional<TerminalSize> kernelWindowSize() {
+  // Without a controlling terminal, standard output may still be one.
+  auto tty = openRetrying("/dev/tty", O_RDONLY | O_CLOEXEC);
+  const int fd = tty ? tty->get() : 1;
+  winsize size{};
+  const long result = directIoctl(fd, kTiocgwinsz, &size);
+  if (tty) tty->reset();
+  if (result < 0) return std::nullopt;
+  return TerminalSize{size.ws_col, size.ws_row};
+}
+
+}  // namespace
+
+std::expected<TerminalSize, OsError> queryTerminalSize() {
+  if (auto size = kernelWindowSize()) return *size;
+  // Both run even when the first gives nothing; the error number below is
+  // then whatever errno holds after the second.
+  const auto cols = tputValue("cols");
+  const auto rows = tputValue("lines");
+  if (cols && rows) return TerminalSize{*cols, *rows};
+  return std::unexpected(OsError{errno});
+}
+
+}  // namespace celldelta
