@@ -14,16 +14,19 @@ constexpr const char* kStraightWroteNothing = "failed to write whole buffer";
 
 std::expected<void, OsError> OutputStream::writeAll(std::string_view data) {
   const auto guard = lock();
-  const std::size_t lastNewline = data.rfind('\n');
-  if (lastNewline == std::string_view::npos) {
+  // memrchr is vectorised; a frame of several hundred kilobytes is searched
+  // here on every write.
+  const void* found = data.empty() ? nullptr : ::memrchr(data.data(), '\n', data.size());
+  if (found == nullptr) {
     // A finished line waiting in the buffer goes out before more text joins it.
     if (fill_ > 0 && buffer_[fill_ - 1] == '\n') {
       if (auto sent = sendBuffer(); !sent) return sent;
     }
     return store(data);
   }
-  const std::string_view head = data.substr(0, lastNewline + 1);
-  const std::string_view tail = data.substr(lastNewline + 1);
+  const auto headSize = static_cast<std::size_t>(static_cast<const char*>(found) - data.data()) + 1;
+  const std::string_view head = data.substr(0, headSize);
+  const std::string_view tail = data.substr(headSize);
   if (fill_ == 0) {
     if (auto sent = sendStraight(head); !sent) return sent;
   } else {

@@ -180,6 +180,7 @@ class Position {
     }
   }
   std::uint32_t row() const { return row_; }
+  std::uint64_t rowEnd() const { return rowStart_ + width_; }
   std::uint32_t column(std::uint64_t index) const { return static_cast<std::uint32_t>(index - rowStart_); }
 
  private:
@@ -213,8 +214,8 @@ bool blockEqual(const std::uint32_t* cells, const std::uint32_t* stored, std::ui
 // is usually unchanged, so equal stretches are skipped a block at a time with
 // memcmp (vectorised by the C library) instead of cell by cell; the first few
 // cells are tried singly so that densely changed frames pay nothing for it.
-std::uint64_t nextChange(const std::uint32_t* cells, const std::uint32_t* stored,
-                         std::uint64_t i, std::uint64_t total) {
+std::uint64_t skipUnchanged(const std::uint32_t* cells, const std::uint32_t* stored,
+                            std::uint64_t i, std::uint64_t total) {
   constexpr std::uint64_t kProbe = 4;
   constexpr std::uint64_t kLargeBlock = 256;  // cells: 2 KiB per array
   constexpr std::uint64_t kSmallBlock = 8;    // cells: 64 bytes per array
@@ -228,6 +229,35 @@ std::uint64_t nextChange(const std::uint32_t* cells, const std::uint32_t* stored
     if (cellDiffers(cells, stored, i)) return i;
   }
   return total;
+}
+
+// The next cell is tried inline: in a densely changed frame it is the answer.
+inline std::uint64_t nextChange(const std::uint32_t* cells, const std::uint32_t* stored,
+                                std::uint64_t i, std::uint64_t total) {
+  if (i < total && cellDiffers(cells, stored, i)) return i;
+  return skipUnchanged(cells, stored, i, total);
+}
+
+// The changed cells right of a narrow character just written that share its
+// style and hold a one-byte character need nothing but that byte: no cursor
+// sequence, no SGR, one column each. Plain text is most of what a terminal
+// interface draws, so these runs take a loop of their own. Handles cells from
+// i + 1 on and returns the index of the last one handled.
+std::uint64_t putPlainRun(char*& out, const char* end, std::uint64_t i, std::uint64_t rowEnd,
+                          std::uint32_t style, const std::uint32_t* in, std::uint32_t* stored,
+                          Trackers& t) {
+  std::uint64_t j = i + 1;
+  const std::uint64_t stop = std::min(rowEnd, j + static_cast<std::uint64_t>(end - out));
+  for (; j < stop; ++j) {
+    const std::uint32_t cp = in[2 * j];
+    const std::uint32_t st = in[2 * j + 1];
+    if (st != style || cp >= 0x80 || (cp == stored[2 * j] && st == stored[2 * j + 1])) break;
+    stored[2 * j] = cp;
+    stored[2 * j + 1] = st;
+    *out++ = cp == 0 ? ' ' : static_cast<char>(cp);
+  }
+  t.lastColumn += static_cast<std::uint32_t>(j - i - 1);
+  return j - 1;
 }
 
 // One pass over the cells in row-major order, from cell i on, writing into
@@ -251,7 +281,11 @@ char* encodeCells(char* out, const char* limit, std::uint64_t& i, std::uint64_t 
     if (cp == WIDE_CONTINUATION) continue;
 
     position.moveTo(i);
-    out = putCell(out, position.row(), position.column(i), cp, style, renderer.rowOffset(), trackers);
+    const std::uint32_t column = position.column(i);
+    out = putCell(out, position.row(), column, cp, style, renderer.rowOffset(), trackers);
+    if (trackers.lastColumn == column) {
+      i = putPlainRun(out, limit + kMaxCellBytes, i, position.rowEnd(), style, in, stored, trackers);
+    }
   }
   return out;
 }
