@@ -1,0 +1,20 @@
+#pragma once
+// The JavaScript values that callbacks hand back.
+#include <node_api.h>
+
+#include <cstdint>
+#include <string_view>
+
+#include "binding/binding_error.hpp"
+
+namespace celldelta::binding {
+
+// For members that return nothing.
+Result<napi_value> undefinedResult(napi_env env);
+
+Result<napi_value> u16Result(napi_env env, std::uint16_t value);
+
+// A string of exactly these UTF-8 bytes.
+Result<napi_value> stringResult(napi_env env, std::string_view bytes);
+
+}  // namespace celldelta::binding

@@ -1,0 +1,174 @@
+#include "render/renderer_binding.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "binding/callback_edge.hpp"
+#include "binding/callback_info.hpp"
+#include "binding/cell_array.hpp"
+#include "binding/native_class.hpp"
+#include "binding/number_conversion.hpp"
+#include "binding/results.hpp"
+#include "binding/text_conversion.hpp"
+#include "output/output_stream.hpp"
+#include "render/frame_encoder.hpp"
+#include "render/renderer.hpp"
+
+namespace celldelta::binding {
+
+namespace {
+
+constexpr const char* kClassName = "Renderer";
+constexpr napi_type_tag kRendererTag{0x5f3a9c1e7d2b4a60, 0xb81e4c27a9d05f13};
+
+BindingError allocationFailed(FrameAllocationError failure) {
+  return BindingError(BindingStatus::GenericFailure,
+                      "Failed to allocate frame storage for " + std::to_string(failure.width) +
+                          " x " + std::to_string(failure.height) + " cells");
+}
+
+BindingError cellArrayTooShort(CellArrayTooShort failure) {
+  return BindingError(BindingStatus::InvalidArg,
+                      "Expected at least " + std::to_string(failure.needed) +
+                          " cell array elements, got " + std::to_string(failure.actual));
+}
+
+Result<Renderer*> record(napi_env env, napi_value self) {
+  return unwrap<Renderer>(env, self, kClassName, kRendererTag);
+}
+
+// The two unsigned 16-bit arguments of the constructor and resize.
+struct GridSize {
+  std::uint16_t width;
+  std::uint16_t height;
+};
+
+Result<GridSize> toGridSize(napi_env env, napi_value width, napi_value height) {
+  auto w = toU16(env, width);
+  if (!w) return passOn(w);
+  auto h = toU16(env, height);
+  if (!h) return passOn(h);
+  return GridSize{*w, *h};
+}
+
+Result<napi_value> construct(napi_env env, napi_callback_info info) {
+  auto call = fetchCall<2>(env, info);
+  if (!call) return passOn(call);
+  auto size = toGridSize(env, call->args[0], call->args[1]);
+  if (!size) return passOn(size);
+  auto created = Renderer::create(size->width, size->height);
+  if (!created) return std::unexpected(allocationFailed(created.error()));
+  auto wrapped =
+      wrapRecord(env, call->self, std::make_unique<Renderer>(std::move(*created)), kRendererTag);
+  if (!wrapped) return passOn(wrapped);
+  return call->self;
+}
+
+template <std::uint16_t (Renderer::*Field)() const noexcept>
+Result<napi_value> readDimension(napi_env env, napi_callback_info info) {
+  auto call = fetchCall<0>(env, info);
+  if (!call) return passOn(call);
+  auto renderer = record(env, call->self);
+  if (!renderer) return passOn(renderer);
+  return u16Result(env, ((*renderer)->*Field)());
+}
+
+Result<napi_value> renderToStdout(napi_env env, napi_callback_info info) {
+  auto call = fetchCall<1>(env, info);
+  if (!call) return passOn(call);
+  auto renderer = record(env, call->self);
+  if (!renderer) return passOn(renderer);
+  auto cells = CellArrayArgument::take(env, call->args[0]);
+  if (!cells) return passOn(cells);
+  auto drawn = celldelta::render(**renderer, cells->cells());
+  if (!drawn) return std::unexpected(cellArrayTooShort(drawn.error()));
+  auto released = cells->release();
+  if (!released) return passOn(released);
+  return undefinedResult(env);
+}
+
+Result<napi_value> renderToString(napi_env env, napi_callback_info info) {
+  auto call = fetchCall<1>(env, info);
+  if (!call) return passOn(call);
+  auto renderer = record(env, call->self);
+  if (!renderer) return passOn(renderer);
+  auto cells = CellArrayArgument::take(env, call->args[0]);
+  if (!cells) return passOn(cells);
+  auto update = celldelta::encodeFrame(**renderer, cells->cells());
+  if (!update) return std::unexpected(cellArrayTooShort(update.error()));
+  auto released = cells->release();
+  if (!released) return passOn(released);
+  return stringResult(env, *update);
+}
+
+Result<napi_value> resizeGrid(napi_env env, napi_callback_info info) {
+  auto call = fetchCall<2>(env, info);
+  if (!call) return passOn(call);
+  auto renderer = record(env, call->self);
+  if (!renderer) return passOn(renderer);
+  auto size = toGridSize(env, call->args[0], call->args[1]);
+  if (!size) return passOn(size);
+  auto resized = (*renderer)->resize(size->width, size->height);
+  if (!resized) return std::unexpected(allocationFailed(resized.error()));
+  return undefinedResult(env);
+}
+
+Result<napi_value> moveRows(napi_env env, napi_callback_info info) {
+  auto call = fetchCall<1>(env, info);
+  if (!call) return passOn(call);
+  auto renderer = record(env, call->self);
+  if (!renderer) return passOn(renderer);
+  auto offset = toU16(env, call->args[0]);
+  if (!offset) return passOn(offset);
+  (*renderer)->setRowOffset(*offset);
+  return undefinedResult(env);
+}
+
+// The text goes out as it is; the stored frame does not learn what it draws.
+Result<napi_value> writeText(napi_env env, napi_callback_info info) {
+  auto call = fetchCall<1>(env, info);
+  if (!call) return passOn(call);
+  auto renderer = record(env, call->self);
+  if (!renderer) return passOn(renderer);
+  auto text = toText(env, call->args[0]);
+  if (!text) return passOn(text);
+  if (!text->empty()) celldelta::writeStdout(*text);
+  return undefinedResult(env);
+}
+
+}  // namespace
+
+napi_value rendererConstructor(napi_env env, napi_callback_info info) {
+  return runCallback(env, [&] { return construct(env, info); });
+}
+
+napi_value rendererHeight(napi_env env, napi_callback_info info) {
+  return runCallback(env, [&] { return readDimension<&Renderer::height>(env, info); });
+}
+
+napi_value rendererRender(napi_env env, napi_callback_info info) {
+  return runCallback(env, [&] { return renderToStdout(env, info); });
+}
+
+napi_value rendererRenderDiff(napi_env env, napi_callback_info info) {
+  return runCallback(env, [&] { return renderToString(env, info); });
+}
+
+napi_value rendererResize(napi_env env, napi_callback_info info) {
+  return runCallback(env, [&] { return resizeGrid(env, info); });
+}
+
+napi_value rendererSetRowOffset(napi_env env, napi_callback_info info) {
+  return runCallback(env, [&] { return moveRows(env, info); });
+}
+
+napi_value rendererWidth(napi_env env, napi_callback_info info) {
+  return runCallback(env, [&] { return readDimension<&Renderer::width>(env, info); });
+}
+
+napi_value rendererWriteRaw(napi_env env, napi_callback_info info) {
+  return runCallback(env, [&] { return writeText(env, info); });
+}
+
+}  // namespace celldelta::binding

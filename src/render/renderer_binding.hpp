@@ -1,0 +1,30 @@
+#pragma once
+// The JavaScript class Renderer: one native Renderer record per object.
+#include <node_api.h>
+
+#include "binding/registry_types.hpp"
+
+namespace celldelta::binding {
+
+napi_value rendererConstructor(napi_env env, napi_callback_info info);
+napi_value rendererHeight(napi_env env, napi_callback_info info);
+napi_value rendererRender(napi_env env, napi_callback_info info);
+napi_value rendererRenderDiff(napi_env env, napi_callback_info info);
+napi_value rendererResize(napi_env env, napi_callback_info info);
+napi_value rendererSetRowOffset(napi_env env, napi_callback_info info);
+napi_value rendererWidth(napi_env env, napi_callback_info info);
+napi_value rendererWriteRaw(napi_env env, napi_callback_info info);
+
+// In the order the class defines them.
+inline constexpr PropertyEntry kRendererProperties[] = {
+    constructorEntry(rendererConstructor),
+    getterEntry("height", rendererHeight),
+    methodEntry("render", rendererRender),
+    methodEntry("renderDiff", rendererRenderDiff),
+    methodEntry("resize", rendererResize),
+    methodEntry("setRowOffset", rendererSetRowOffset),
+    getterEntry("width", rendererWidth),
+    methodEntry("writeRaw", rendererWriteRaw),
+};
+
+}  // namespace celldelta::binding

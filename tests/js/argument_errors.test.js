@@ -1,0 +1,139 @@
+'use strict';
+// Refused arguments and receivers: each failure throws one plain Error with
+// the exact message and code, and changes nothing.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { Renderer, ESC } = require('./lib/native.js');
+const { cellArray, style } = require('./lib/frames.js');
+
+const U16 = 'native type `std::uint16_t`';
+const STRING = 'native type `std::string`';
+const UNWRAP = 'Failed to unwrap exclusive reference of `Renderer` type from napi value';
+const notNumber = (type) => `Failed to convert napi value ${type} into ${U16}`;
+const notText = (description) => `Failed to convert JavaScript value \`${description}\` into ${STRING}`;
+const TOO_BIG = 'Failed to convert u32 to u16';
+const NO_REFERENCE = 'Failed to create reference from TypedArray';
+const NOT_TYPED = 'Get TypedArray info failed';
+const wrongArray = (name) => `Expected Uint32Array, got ${name}Array`;
+
+const FRAME = cellArray([['h'], ['i', style({ fg: 1, attrs: 1 })]]);
+const getter = (name) => Object.getOwnPropertyDescriptor(Renderer.prototype, name).get;
+
+function selfNamed() {
+  const f = function () {};
+  Object.defineProperty(f, 'name', { value: f });
+  return f;
+}
+
+// [what, call on the 2 x 1 renderer r, message, code]
+const CASES = [
+  ['constructor with one argument', () => new Renderer(80), notNumber('Undefined'), 'NumberExpected'],
+  ['constructor with no argument', () => new Renderer(), notNumber('Undefined'), 'NumberExpected'],
+  ['width given as a string of digits', () => new Renderer('80', 24), notNumber('String'), 'NumberExpected'],
+  ['height given as null', () => new Renderer(80, null), notNumber('Null'), 'NumberExpected'],
+  ['width given as an object', () => new Renderer({ valueOf: () => 3 }, 1), notNumber('Object'), 'NumberExpected'],
+  ['width given as a bigint', () => new Renderer(10n, 1), notNumber('Unknown'), 'NumberExpected'],
+  ['width 65536', () => new Renderer(65536, 1), TOO_BIG, 'GenericFailure'],
+  ['width -1 (read as 4294967295)', () => new Renderer(-1, 1), TOO_BIG, 'GenericFailure'],
+  ['width getter on a plain object', () => getter('width').call({}), UNWRAP, 'InvalidArg'],
+  ['height getter on an unwrapped Renderer', () => getter('height').call(Object.create(Renderer.prototype)), UNWRAP, 'InvalidArg'],
+  ['constructor run again on a Renderer', (r) => Renderer.call(r, 1, 1), 'Failed to initialize class `constructor`', 'InvalidArg'],
+  ['render with no argument', (r) => r.render(), NO_REFERENCE, 'InvalidArg'],
+  ['render with a number', (r) => r.render(4), NO_REFERENCE, 'InvalidArg'],
+  ['renderDiff with an ordinary array', (r) => r.renderDiff([104, 0, 105, 0]), NOT_TYPED, 'InvalidArg'],
+  ['render with a DataView', (r) => r.render(new DataView(new ArrayBuffer(16))), NOT_TYPED, 'InvalidArg'],
+  ['render with an Int32Array', (r) => r.render(new Int32Array(4)), wrongArray('Int32'), 'InvalidArg'],
+  ['renderDiff with a Uint8ClampedArray', (r) => r.renderDiff(new Uint8ClampedArray(16)), wrongArray('Uint8Clamped'), 'InvalidArg'],
+  ['render with a Float64Array', (r) => r.render(new Float64Array(4)), wrongArray('Float64'), 'InvalidArg'],
+  ['render with a BigUint64Array', (r) => r.render(new BigUint64Array(4)), wrongArray('Unknown'), 'InvalidArg'],
+  ['renderDiff with a BigInt64Array', (r) => r.renderDiff(new BigInt64Array(4)), wrongArray('Unknown'), 'InvalidArg'],
+  ['render with 3 of the 4 elements needed', (r) => r.render(FRAME.subarray(0, 3)), 'Expected at least 4 cell array elements, got 3', 'InvalidArg'],
+  ['renderDiff with an empty array', (r) => r.renderDiff(new Uint32Array(0)), 'Expected at least 4 cell array elements, got 0', 'InvalidArg'],
+  ['resize with a string height', (r) => r.resize(10, '5'), notNumber('String'), 'NumberExpected'],
+  ['resize with a width above 65535', (r) => r.resize(70000, 5), TOO_BIG, 'GenericFailure'],
+  ['resize beyond memory (34 GB of frame)', (r) => r.resize(65535, 65535), 'Failed to allocate frame storage for 65535 x 65535 cells', 'GenericFailure'],
+  ['setRowOffset with no argument', (r) => r.setRowOffset(), notNumber('Undefined'), 'NumberExpected'],
+  ['setRowOffset above 65535', (r) => r.setRowOffset(65536), TOO_BIG, 'GenericFailure'],
+  ['writeRaw with 42', (r) => r.writeRaw(42), notText('Number 42 '), 'StringExpected'],
+  ['writeRaw with a fraction', (r) => r.writeRaw(-1.5), notText('Number -1.5 '), 'StringExpected'],
+  ['writeRaw with true', (r) => r.writeRaw(true), notText('Boolean true '), 'StringExpected'],
+  ['writeRaw with null', (r) => r.writeRaw(null), notText('Null'), 'StringExpected'],
+  ['writeRaw with no argument', (r) => r.writeRaw(), notText('Undefined'), 'StringExpected'],
+  ['writeRaw with a symbol', (r) => r.writeRaw(Symbol('s')), notText('Symbol'), 'StringExpected'],
+  ['writeRaw with a bigint', (r) => r.writeRaw(7n), notText('Unknown'), 'StringExpected'],
+  ['writeRaw with { a: 1 }', (r) => r.writeRaw({ a: 1 }), notText('Object {"a":1}'), 'StringExpected'],
+  ['writeRaw with an array', (r) => r.writeRaw(['x', 2]), notText('Object ["x",2]'), 'StringExpected'],
+  ['writeRaw with a String object', (r) => r.writeRaw(new String('s')), notText('Object "s"'), 'StringExpected'],
+  ['writeRaw with a function named foo', (r) => r.writeRaw(function foo() {}), notText('function foo(..) '), 'StringExpected'],
+  ['writeRaw with an anonymous function', (r) => r.writeRaw([function () {}][0]), notText('function anonymous(..) '), 'StringExpected'],
+  // A description that cannot be made is the error in place of the message.
+  ['writeRaw with an object whose JSON is undefined', (r) => r.writeRaw({ toJSON: () => undefined }), notText('Undefined'), 'StringExpected'],
+  ['writeRaw with a function whose name is 5', (r) => r.writeRaw(Object.defineProperty(() => {}, 'name', { value: 5 })), notText('Number 5 '), 'StringExpected'],
+  ['writeRaw with a function that is its own name', (r) => r.writeRaw(selfNamed()), notText('Function'), 'StringExpected'],
+];
+
+test('refused arguments and receivers', async (t) => {
+  const r = new Renderer(2, 1);
+  r.renderDiff(FRAME);
+  for (const [what, call, message, code] of CASES) {
+    await t.test(what, () => {
+      assert.throws(
+        () => call(r),
+        (error) => {
+          assert.equal(Object.getPrototypeOf(error), Error.prototype);
+          assert.equal(error.message, message);
+          assert.equal(error.code, code);
+          assert.equal('cause' in error, false);
+          return true;
+        },
+      );
+    });
+  }
+  await t.test('none of the failures changed the renderer', () => {
+    assert.deepEqual([r.width, r.height], [2, 1]);
+    assert.equal(r.renderDiff(FRAME), `${ESC}[0m`);
+  });
+});
+
+test('resize fails on the height without touching the width or the stored frame', () => {
+  const r = new Renderer(2, 1);
+  r.renderDiff(FRAME);
+  assert.throws(() => r.resize(10, 'x'), { code: 'NumberExpected' });
+  assert.equal(r.width, 2);
+  assert.equal(r.renderDiff(FRAME), `${ESC}[0m`);
+});
+
+test('numbers are read as ToUint32 of the value', () => {
+  const cases = [
+    [[80.9, 24.2], [80, 24]],
+    [[2 ** 32 + 5, 1], [5, 1]],
+    [[NaN, Infinity], [0, 0]],
+    [[0, 0], [0, 0]],
+    [[65535, 0], [65535, 0]],
+  ];
+  for (const [args, size] of cases) {
+    const r = new Renderer(...args);
+    assert.deepEqual([r.width, r.height], size, `new Renderer(${args})`);
+  }
+  const r = new Renderer(1, 1);
+  r.resize(3.7, 2 ** 32 + 2);
+  assert.deepEqual([r.width, r.height], [3, 2]);
+});
+
+test('extra arguments are ignored', () => {
+  const r = new Renderer(2, 1, 'ignored');
+  assert.equal(r.renderDiff(FRAME, 'ignored'), `${ESC}[0m${ESC}[1;1Hh${ESC}[1m${ESC}[38;5;1mi`);
+});
+
+test('a grid too large to allocate cannot be constructed', () => {
+  assert.throws(() => new Renderer(65535, 65535), {
+    message: 'Failed to allocate frame storage for 65535 x 65535 cells',
+    code: 'GenericFailure',
+  });
+});
+
+test('the constructor wraps any object it is called on, once', () => {
+  const target = {};
+  Renderer.call(target, 3, 2);
+  assert.deepEqual([getter('width').call(target), getter('height').call(target)], [3, 2]);
+});

@@ -1,0 +1,183 @@
+'use strict';
+// The update strings that renderDiff returns: exact bytes for small frames,
+// and a real terminal emulator as the judge of long random sequences.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { Terminal } = require('@xterm/headless');
+const { Renderer, ESC } = require('./lib/native.js');
+const { WIDE_CONTINUATION, WIDE_RANGES, cellArray, frameSequence, replay, style } = require('./lib/frames.js');
+
+const RESET = `${ESC}[0m`;
+const plain = style();
+
+test('worked examples, byte for byte', () => {
+  const cases = [
+    {
+      grid: [2, 1],
+      frames: [
+        [[['h'], ['i', style({ fg: 1, attrs: 0b1 })]], `${RESET}${ESC}[1;1Hh${ESC}[1m${ESC}[38;5;1mi`],
+        ['same', RESET],
+      ],
+    },
+    {
+      grid: [4, 1],
+      offset: 2,
+      frames: [
+        [[['中'], [WIDE_CONTINUATION], ['a'], ['b']], `${RESET}${ESC}[3;1H中ab`],
+        [[['中'], [WIDE_CONTINUATION], ['a'], ['c']], `${RESET}${ESC}[3;4Hc`],
+      ],
+    },
+    {
+      grid: [2, 1],
+      frames: [
+        [
+          [['x', style({ fg: 196, bg: 21, attrs: 0b1 })], ['y', style({ fg: 196, bg: 21 })]],
+          `${RESET}${ESC}[1;1H${ESC}[1m${ESC}[38;5;196m${ESC}[48;5;21mx${RESET}${ESC}[38;5;196m${ESC}[48;5;21my`,
+        ],
+      ],
+    },
+    {
+      grid: [3, 2],
+      frames: [
+        [[['a'], ['b'], ['c'], ['d'], ['e'], ['f']], `${RESET}${ESC}[1;1Habc${ESC}[2;1Hdef`],
+        [[['A'], ['b'], ['c'], ['d'], ['e'], ['F']], `${RESET}${ESC}[1;1HA${ESC}[2;3HF`],
+      ],
+    },
+  ];
+  for (const { grid, offset = 0, frames } of cases) {
+    const r = new Renderer(...grid);
+    r.setRowOffset(offset);
+    let previous = null;
+    for (const [cells, expected] of frames) {
+      const array = cells === 'same' ? previous : cellArray(cells);
+      assert.equal(r.renderDiff(array), expected);
+      previous = array;
+    }
+  }
+});
+
+test('only the view of a larger buffer counts as cells', () => {
+  const cells = cellArray([['a'], ['b', style({ fg: 3 })]]);
+  const buffer = new Uint32Array(16).fill(0x41);
+  buffer.set(cells, 5);
+  const view = buffer.subarray(5, 9);
+  assert.equal(new Renderer(2, 1).renderDiff(view), new Renderer(2, 1).renderDiff(cells));
+  const r = new Renderer(2, 1);
+  r.renderDiff(view);
+  assert.equal(r.renderDiff(cells), RESET, 'the view was stored, not its surroundings');
+});
+
+test('an empty grid reads no cells', () => {
+  for (const [w, h] of [[0, 0], [0, 5], [7, 0]]) {
+    const r = new Renderer(w, h);
+    assert.equal(r.renderDiff(new Uint32Array(0)), RESET);
+    assert.equal(r.renderDiff(new Uint32Array(3)), RESET);
+  }
+});
+
+test('a refused short frame leaves the stored frame as it was', () => {
+  const first = cellArray([['a'], ['b'], ['c']]);
+  const r = new Renderer(3, 1);
+  r.renderDiff(first);
+  assert.throws(() => r.renderDiff(cellArray([['x'], ['y']])), { code: 'InvalidArg' });
+  assert.equal(r.renderDiff(first), RESET);
+  assert.equal(r.renderDiff(cellArray([['a'], ['Z'], ['c']])), `${RESET}${ESC}[1;2HZ`);
+});
+
+test('resize forgets the screen and setRowOffset only moves where changes go', () => {
+  const cells = cellArray([['a'], ['b']]);
+  const r = new Renderer(2, 1);
+  r.renderDiff(cells);
+  r.resize(2, 1);
+  assert.equal(r.renderDiff(cells), `${RESET}${ESC}[1;1Hab`, 'the same size still redraws');
+  r.setRowOffset(4);
+  assert.equal(r.renderDiff(cells), RESET, 'unchanged cells are not redrawn at the new row');
+  assert.equal(r.renderDiff(cellArray([['a'], ['c']])), `${RESET}${ESC}[5;2Hc`);
+  r.setRowOffset(65535);
+  assert.equal(r.renderDiff(cellArray([['d'], ['c']])), `${RESET}${ESC}[0;1Hd`, 'the row number wraps in 16 bits');
+  r.resize(1, 1);
+  assert.equal(r.renderDiff(cellArray([['e']])), `${RESET}${ESC}[0;1He`, 'resize keeps the offset');
+});
+
+test('a failed resize leaves size and stored frame as they were', () => {
+  const cells = cellArray([['a'], ['b']]);
+  const r = new Renderer(2, 1);
+  r.setRowOffset(3);
+  r.renderDiff(cells);
+  assert.throws(() => r.resize(65535, 65535), { code: 'GenericFailure' });
+  assert.deepEqual([r.width, r.height], [2, 1]);
+  assert.equal(r.renderDiff(cells), RESET);
+  assert.equal(r.renderDiff(cellArray([['a'], ['c']])), `${RESET}${ESC}[4;2Hc`);
+});
+
+// --- A terminal emulator as the oracle -------------------------------------
+
+const SCREEN = { cols: 40, rows: 16 };
+const ATTRIBUTES = ['isBold', 'isDim', 'isItalic', 'isUnderline', 'isBlink', 'isInverse', 'isInvisible', 'isStrikethrough'];
+const isWide = (cp) => WIDE_RANGES.some(([low, high]) => cp >= low && cp <= high);
+const drawn = (cp) =>
+  cp === 0 || (cp >= 0xd800 && cp <= 0xdfff) || cp > 0x10ffff ? ' ' : String.fromCodePoint(cp);
+
+function colourOf(cell, which) {
+  if (cell[`is${which}Default`]()) return 255;
+  if (cell[`is${which}Palette`]()) return cell[`get${which}Color`]();
+  return `mode ${cell[`get${which}ColorMode`]()}`;
+}
+
+// Every grid cell, as the emulator shows it at its row and column.
+function screenMismatches(term, { cells, width, height, offset }) {
+  const found = [];
+  const buffer = term.buffer.active;
+  const cell = buffer.getNullCell();
+  for (let y = 0; y < height; y++) {
+    const line = buffer.getLine(buffer.baseY + y + offset);
+    for (let x = 0; x < width; x++) {
+      const i = y * width + x;
+      const cp = cells[2 * i];
+      const st = cells[2 * i + 1];
+      line.getCell(x, cell);
+      const where = `row ${y} column ${x}`;
+      if (cp === WIDE_CONTINUATION) {
+        if (cell.getWidth() !== 0) found.push(`${where}: continuation shows width ${cell.getWidth()}`);
+        continue;
+      }
+      const shown = {
+        chars: cell.getChars(),
+        width: cell.getWidth(),
+        fg: colourOf(cell, 'Fg'),
+        bg: colourOf(cell, 'Bg'),
+        attrs: ATTRIBUTES.reduce((bits, name, bit) => bits | ((cell[name]() ? 1 : 0) << bit), 0),
+      };
+      const intended = {
+        chars: drawn(cp),
+        width: isWide(cp) ? 2 : 1,
+        fg: st & 0xff,
+        bg: (st >>> 8) & 0xff,
+        attrs: (st >>> 16) & 0xff,
+      };
+      if (JSON.stringify(shown) !== JSON.stringify(intended)) {
+        found.push(`${where}: shows ${JSON.stringify(shown)}, intended ${JSON.stringify(intended)}`);
+      }
+    }
+  }
+  return found;
+}
+
+const write = (term, data) => new Promise((resolve) => term.write(data, resolve));
+
+test('a terminal emulator fed the updates shows every frame as intended', async (t) => {
+  for (const seed of [1, 2, 3, 4, 5, 6, 7, 8]) {
+    await t.test(`seed ${seed}`, async () => {
+      const term = new Terminal({ ...SCREEN, allowProposedApi: true, scrollback: 0 });
+      const ops = frameSequence(seed, { steps: 40, maxWidth: SCREEN.cols, maxRows: SCREEN.rows });
+      const frames = [];
+      replay(Renderer, ops, (renderer, op) => frames.push([renderer.renderDiff(op.cells), op]));
+      for (const [index, [update, op]] of frames.entries()) {
+        await write(term, update);
+        const mismatches = screenMismatches(term, op);
+        assert.deepEqual(mismatches.slice(0, 5), [], `frame ${index} of seed ${seed}`);
+      }
+      term.dispose();
+    });
+  }
+});
