@@ -1,0 +1,217 @@
+#!/usr/bin/env node
+'use strict';
+// The benchmark behind `npm run bench`, in two parts:
+//   1. the native Google Benchmark binary (<build dir>/celldelta_bench, build
+//      dir from CELLDELTA_BUILD_DIR or build/), its table passed through;
+//      arguments given to this script go to it, else a short minimum time;
+//   2. the module's `renderDiff` and `render` against the pure-JavaScript
+//      renderer in bench/js, on three grid sizes and four workloads, after a
+//      check that both produce the same bytes for every workload (and that
+//      the JavaScript renderer passes bench/js/selfcheck.js).
+const { spawn, spawnSync } = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
+const { JsRenderer } = require('./js/js-renderer.js');
+const { buildWorkloads } = require('./js/workloads.js');
+
+const root = path.resolve(__dirname, '..');
+const child = path.join(__dirname, 'js', 'timing-child.js');
+
+function runNativeBenchmarks() {
+  const buildDir = process.env.CELLDELTA_BUILD_DIR || path.join(root, 'build');
+  const binary = path.join(buildDir, 'celldelta_bench');
+  if (!fs.existsSync(binary)) {
+    console.log(`(no native benchmark binary at ${binary}; skipped)\n`);
+    return;
+  }
+  const extra = process.argv.slice(2);
+  const args = extra.length ? extra : ['--benchmark_min_time=0.1'];
+  console.log(`Native benchmarks: ${binary} ${args.join(' ')}\n`);
+  const result = spawnSync(binary, args, { stdio: 'inherit' });
+  if (result.error || result.status !== 0) {
+    console.error(`celldelta bench: ${binary} failed (${result.error?.message ?? `exit ${result.status}`})`);
+    process.exit(1);
+  }
+  console.log('');
+}
+
+function loadNative() {
+  try {
+    return { Native: require(path.join(root, 'index.js')).Renderer };
+  } catch (error) {
+    return { error };
+  }
+}
+
+function printable(bytes) {
+  return JSON.stringify(bytes.toString('utf8')).slice(1, -1);
+}
+
+function describeMismatch(label, step, nativeOut, jsOut) {
+  const a = Buffer.from(nativeOut, 'utf8');
+  const b = Buffer.from(jsOut, 'utf8');
+  let at = 0;
+  while (at < a.length && at < b.length && a[at] === b[at]) at++;
+  const from = Math.max(0, at - 40);
+  return [
+    `celldelta bench: native renderDiff and the JavaScript renderer disagree on "${label}", ${step}.`,
+    `  native ${a.length} bytes, JavaScript ${b.length} bytes; first difference at byte ${at}:`,
+    `  native: ...${printable(a.subarray(from, at + 40))}`,
+    `  js:     ...${printable(b.subarray(from, at + 40))}`,
+  ].join('\n');
+}
+
+// Both renderers from fresh through the first draw, two whole cycles, and the
+// same again at another row offset after a resize; any differing byte aborts.
+function checkIdentical(Native, workloads) {
+  for (const w of workloads) {
+    const native = new Native(w.width, w.height);
+    const js = new JsRenderer(w.width, w.height);
+    const steps = 2 * w.frames.length + 1;
+    for (const offset of [0, 3]) {
+      native.setRowOffset(offset);
+      js.setRowOffset(offset);
+      for (let k = 0; k < steps; k++) {
+        const frame = w.frames[k % w.frames.length];
+        const a = native.renderDiff(frame);
+        const b = js.renderDiff(frame);
+        if (a !== b) {
+          console.error(describeMismatch(w.label, `row offset ${offset}, frame ${k}`, a, b));
+          process.exit(1);
+        }
+      }
+      native.resize(w.width, w.height);
+      js.resize(w.width, w.height);
+    }
+  }
+}
+
+// native render must write exactly what renderDiff returns.
+function checkRender(workloads) {
+  const w = workloads.find((x) => x.width === 80 && x.name === 'full redraw');
+  const result = spawnSync(process.execPath, [child, 'render-check'], { encoding: 'buffer', maxBuffer: 1 << 26 });
+  if (result.status !== 0) {
+    console.error(`celldelta bench: the render check failed:\n${result.stderr}`);
+    process.exit(1);
+  }
+  const js = new JsRenderer(w.width, w.height);
+  const expected = Buffer.from(w.frames.slice(0, 3).map((f) => js.renderDiff(f)).join(''), 'utf8');
+  if (!result.stdout.equals(expected)) {
+    console.error(describeMismatch(w.label, 'native render on standard output, frames 0-2', result.stdout.toString('utf8'), expected.toString('utf8')));
+    process.exit(1);
+  }
+}
+
+// Runs the timing child with standard output on /dev/null; its figures come
+// back as JSON on descriptor 3.
+function timeInChild(withNative) {
+  const devNull = fs.openSync('/dev/null', 'w');
+  const args = [child, 'time'].concat(withNative ? ['native'] : []);
+  const proc = spawn(process.execPath, args, { stdio: ['ignore', devNull, 'inherit', 'pipe'] });
+  fs.closeSync(devNull);
+  const chunks = [];
+  proc.stdio[3].on('data', (c) => chunks.push(c));
+  return new Promise((resolve, reject) => {
+    proc.on('error', reject);
+    proc.on('close', (code, signal) => {
+      if (code !== 0) return reject(new Error(`timing child exited with ${signal ?? code}`));
+      resolve(JSON.parse(Buffer.concat(chunks).toString('utf8')));
+    });
+  });
+}
+
+// The goals set for the module, on renderDiff, as [minimum ratio] or null.
+function goalFor(name, width) {
+  if (name === 'idle') return width === 80 ? 1.5 : 1.0;
+  if (name === 'sparse 1%') return 10;
+  if (width >= 200) return 5; // full redraw and scroll
+  return null;
+}
+
+function fmtNs(ns) {
+  if (ns === undefined) return '-';
+  if (ns >= 1e6) return `${(ns / 1e6).toFixed(2)} ms`;
+  if (ns >= 1e4) return `${(ns / 1e3).toFixed(1)} us`;
+  return `${ns.toFixed(0)} ns`;
+}
+
+function fmtBytes(b) {
+  return b >= 1024 ? `${(b / 1024).toFixed(1)} KiB` : `${b.toFixed(0)} B`;
+}
+
+function printTable(report, withNative) {
+  const head = ['workload', 'update', 'js diff', 'native diff', 'ratio', 'js render', 'native render', 'ratio', 'goal', 'noise'];
+  const rows = [head];
+  const misses = [];
+  for (const g of report) {
+    const r = g.results;
+    const jd = r['js renderDiff'].ns;
+    const jr = r['js render'].ns;
+    const nd = r['native renderDiff']?.ns;
+    const nr = r['native render']?.ns;
+    const diffRatio = g.ratios?.renderDiff;
+    const renderRatio = g.ratios?.render;
+    const goal = goalFor(g.name, g.width);
+    let goalText = '';
+    if (withNative && goal !== null) {
+      const met = diffRatio >= goal;
+      goalText = `>=${goal}x ${met ? 'met' : 'MISSED'}`;
+      if (!met) misses.push(`${g.label}: ${diffRatio.toFixed(2)}x < ${goal}x`);
+    }
+    const noise = Math.max(...Object.values(r).map((x) => x.spread));
+    rows.push([
+      g.label,
+      fmtBytes(g.bytesPerFrame),
+      fmtNs(jd),
+      fmtNs(nd),
+      withNative ? `${diffRatio.toFixed(2)}x` : '-',
+      fmtNs(jr),
+      fmtNs(nr),
+      withNative ? `${renderRatio.toFixed(2)}x` : '-',
+      goalText,
+      `${(100 * noise).toFixed(1)}%`,
+    ]);
+  }
+  const widths = head.map((_, c) => Math.max(...rows.map((row) => row[c].length)));
+  const line = (row) => row.map((cell, c) => (c === 0 ? cell.padEnd(widths[c]) : cell.padStart(widths[c]))).join('  ');
+  console.log(line(rows[0]));
+  console.log(widths.map((w) => '-'.repeat(w)).join('  '));
+  for (const row of rows.slice(1)) console.log(line(row));
+  console.log('');
+  console.log('Time per frame: median of the batches. ratio: JavaScript time / native time (above 1: native faster),');
+  console.log('  the median of the per-round ratios of batches timed side by side. goal: on the renderDiff ratio.');
+  console.log('update = mean update size per frame; noise = largest interquartile range of the four, relative to its median.');
+  console.log('render writes to /dev/null (js render: the same encoder, its Buffer written with fs.writeSync).');
+  if (misses.length) console.log(`Goals missed: ${misses.join('; ')}`);
+}
+
+// The JavaScript baseline against the exact strings it must produce.
+function checkBaseline() {
+  const result = spawnSync(process.execPath, [path.join(__dirname, 'js', 'selfcheck.js')], { encoding: 'utf8' });
+  if (result.status !== 0) {
+    console.error(`celldelta bench: the JavaScript renderer fails its self-check:\n${result.stderr}`);
+    process.exit(1);
+  }
+}
+
+async function main() {
+  runNativeBenchmarks();
+  checkBaseline();
+  const workloads = buildWorkloads();
+  const { Native, error } = loadNative();
+  if (Native) {
+    checkIdentical(Native, workloads);
+    checkRender(workloads);
+    console.log('JavaScript comparison: native renderDiff output is byte-identical to the JavaScript renderer on every workload.\n');
+  } else {
+    console.log(`JavaScript comparison without the native module (index.js did not load: ${error.message.split('\n')[0]})\n`);
+  }
+  const report = await timeInChild(Boolean(Native));
+  printTable(report, Boolean(Native));
+  if (!Native) process.exitCode = 1;
+}
+
+main().catch((error) => {
+  console.error(`celldelta bench: ${error.message}`);
+  process.exit(1);
+});
