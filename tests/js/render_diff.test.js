@@ -67,6 +67,19 @@ test('only the view of a larger buffer counts as cells', () => {
   assert.equal(r.renderDiff(cells), RESET, 'the view was stored, not its surroundings');
 });
 
+test('characters of every UTF-8 length come back as the same string', () => {
+  // ASCII, 2-, 3- and 4-byte characters (the last one outside the BMP), a
+  // control character and code points drawn as spaces, in one update.
+  const cells = cellArray([['a'], ['é'], ['中'], [WIDE_CONTINUATION], ['😀'], [WIDE_CONTINUATION],
+    [0x7f], [0xd800], [0], ['€']]);
+  const update = new Renderer(10, 1).renderDiff(cells);
+  assert.equal(update, `${RESET}${ESC}[1;1Haé中😀\x7f  €`);
+  assert.deepEqual(Buffer.from(update, 'utf8'),
+    Buffer.concat([Buffer.from(`${RESET}${ESC}[1;1Ha`), Buffer.from([0xc3, 0xa9, 0xe4, 0xb8, 0xad,
+      0xf0, 0x9f, 0x98, 0x80, 0x7f, 0x20, 0x20, 0xe2, 0x82, 0xac])]));
+  assert.equal(new Renderer(1, 1).renderDiff(cellArray([['z']])), `${RESET}${ESC}[1;1Hz`);
+});
+
 test('an empty grid reads no cells', () => {
   for (const [w, h] of [[0, 0], [0, 5], [7, 0]]) {
     const r = new Renderer(w, h);
