@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "render/char_width.hpp"
+#include "render/first_difference.hpp"
 
 namespace celldelta {
 namespace {
@@ -205,30 +206,12 @@ bool cellDiffers(const std::uint32_t* cells, const std::uint32_t* stored, std::u
   return cells[2 * i] != stored[2 * i] || cells[2 * i + 1] != stored[2 * i + 1];
 }
 
-bool blockEqual(const std::uint32_t* cells, const std::uint32_t* stored, std::uint64_t i,
-                std::uint64_t count) {
-  return std::memcmp(cells + 2 * i, stored + 2 * i, count * 8) == 0;
-}
-
-// The index of the first changed cell at or after i, or total. Most of a frame
-// is usually unchanged, so equal stretches are skipped a block at a time with
-// memcmp (vectorised by the C library) instead of cell by cell; the first few
-// cells are tried singly so that densely changed frames pay nothing for it.
+// The index of the first changed cell at or after i, or total. Most of a
+// frame is usually unchanged, so the search runs over whole vectors of words.
 std::uint64_t skipUnchanged(const std::uint32_t* cells, const std::uint32_t* stored,
                             std::uint64_t i, std::uint64_t total) {
-  constexpr std::uint64_t kProbe = 4;
-  constexpr std::uint64_t kLargeBlock = 256;  // cells: 2 KiB per array
-  constexpr std::uint64_t kSmallBlock = 8;    // cells: 64 bytes per array
-
-  for (const std::uint64_t end = std::min(total, i + kProbe); i < end; ++i) {
-    if (cellDiffers(cells, stored, i)) return i;
-  }
-  while (i + kLargeBlock <= total && blockEqual(cells, stored, i, kLargeBlock)) i += kLargeBlock;
-  while (i + kSmallBlock <= total && blockEqual(cells, stored, i, kSmallBlock)) i += kSmallBlock;
-  for (; i < total; ++i) {
-    if (cellDiffers(cells, stored, i)) return i;
-  }
-  return total;
+  const std::size_t words = static_cast<std::size_t>(2 * (total - i));
+  return i + firstDifference(cells + 2 * i, stored + 2 * i, words) / 2;
 }
 
 // The next cell is tried inline: in a densely changed frame it is the answer.
@@ -307,9 +290,9 @@ std::expected<std::string_view, CellArrayTooShort> encodeFrame(
 
   const std::uint32_t* in = cells.data();
   std::uint32_t* stored = renderer.previousFrame().words().data();
-  // An idle interface sends the same frame again and again: one memcmp of the
-  // whole frame settles that case before any block-wise search starts.
-  if (blockEqual(in, stored, 0, total)) return update;
+  // An idle interface sends the same frame again and again: one memcmp (the C
+  // library's widest vectors) settles that case before any search starts.
+  if (std::memcmp(in, stored, total * 8) == 0) return update;
 
   Position position(renderer.width());
   Trackers trackers;
