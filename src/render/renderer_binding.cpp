@@ -74,30 +74,38 @@ Result<napi_value> readDimension(napi_env env, napi_callback_info info) {
   return u16Result(env, ((*renderer)->*Field)());
 }
 
-Result<napi_value> renderToStdout(napi_env env, napi_callback_info info) {
+// What render and renderDiff work on: the receiver's record and the cells.
+struct FrameCall {
+  Renderer* renderer;
+  CellArrayArgument cells;
+};
+
+Result<FrameCall> frameCall(napi_env env, napi_callback_info info) {
   auto call = fetchCall<1>(env, info);
   if (!call) return passOn(call);
   auto renderer = record(env, call->self);
   if (!renderer) return passOn(renderer);
   auto cells = CellArrayArgument::take(env, call->args[0]);
   if (!cells) return passOn(cells);
-  auto drawn = celldelta::render(**renderer, cells->cells());
+  return FrameCall{*renderer, std::move(*cells)};
+}
+
+Result<napi_value> renderToStdout(napi_env env, napi_callback_info info) {
+  auto frame = frameCall(env, info);
+  if (!frame) return passOn(frame);
+  auto drawn = celldelta::render(*frame->renderer, frame->cells.cells());
   if (!drawn) return std::unexpected(cellArrayTooShort(drawn.error()));
-  auto released = cells->release();
+  auto released = frame->cells.release();
   if (!released) return passOn(released);
   return undefinedResult(env);
 }
 
 Result<napi_value> renderToString(napi_env env, napi_callback_info info) {
-  auto call = fetchCall<1>(env, info);
-  if (!call) return passOn(call);
-  auto renderer = record(env, call->self);
-  if (!renderer) return passOn(renderer);
-  auto cells = CellArrayArgument::take(env, call->args[0]);
-  if (!cells) return passOn(cells);
-  auto update = celldelta::encodeFrame(**renderer, cells->cells());
+  auto frame = frameCall(env, info);
+  if (!frame) return passOn(frame);
+  auto update = celldelta::encodeFrame(*frame->renderer, frame->cells.cells());
   if (!update) return std::unexpected(cellArrayTooShort(update.error()));
-  auto released = cells->release();
+  auto released = frame->cells.release();
   if (!released) return passOn(released);
   return stringResult(env, *update);
 }
