@@ -9,6 +9,8 @@
 #include "binding/callback_edge.hpp"
 #include "binding/registry_types.hpp"
 #include "render/renderer_binding.hpp"
+#include "terminal/terminal_guard_binding.hpp"
+#include "terminal/terminal_size_binding.hpp"
 
 namespace celldelta::binding {
 
@@ -17,10 +19,12 @@ namespace {
 // What the module exports, read in full by every environment that loads it.
 // One line per entry; the order of each list is the order of definition.
 constexpr std::initializer_list<ExportEntry> kExportList = {
+    {"terminalSize", makeTerminalSizeFunction},
 };
 
 constexpr std::initializer_list<ClassEntry> kClassTable = {
     {"Renderer", kRendererProperties},
+    {"TerminalGuard", kTerminalGuardProperties},
 };
 
 constexpr bool hasOneConstructor(const ClassEntry& entry) {

@@ -3,8 +3,9 @@
 // the exact message and code, and changes nothing.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { Renderer, ESC } = require('./lib/native.js');
+const { Renderer, TerminalGuard, ESC } = require('./lib/native.js');
 const { cellArray, style } = require('./lib/frames.js');
+const { runScenario } = require('./lib/terminal.js');
 
 const U16 = 'native type `std::uint16_t`';
 const STRING = 'native type `std::string`';
@@ -136,4 +137,21 @@ test('the constructor wraps any object it is called on, once', () => {
   const target = {};
   Renderer.call(target, 3, 2);
   assert.deepEqual([getter('width').call(target), getter('height').call(target)], [3, 2]);
+});
+
+test('the Renderer getters refuse a TerminalGuard as `this`', async () => {
+  // A guard needs a terminal: this runs on a pseudo-terminal of its own.
+  const { report, exitCode, output } = await runScenario('rendererOnGuard');
+  assert.equal(exitCode, 0, output);
+  const refused = { name: 'Error', message: UNWRAP, code: 'InvalidArg', plainError: true, hasCause: false };
+  assert.deepEqual([report.width, report.height], [refused, refused]);
+});
+
+test('TerminalGuard methods on anything but a guard are stopped before they run', () => {
+  // The host checks a method's receiver against its class before the call.
+  for (const name of ['getSize', 'leave']) {
+    for (const self of [{}, new Renderer(1, 1), Object.create(TerminalGuard.prototype)]) {
+      assert.throws(() => TerminalGuard.prototype[name].call(self), { name: 'TypeError', message: 'Illegal invocation' });
+    }
+  }
 });

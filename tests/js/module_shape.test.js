@@ -6,10 +6,11 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
-const { Worker } = require('node:worker_threads');
 const native = require('./lib/native.js');
+const { runScenario } = require('./lib/terminal.js');
 
-const { Renderer, MODULE_FILE, INDEX } = native;
+const { Renderer, TerminalGuard, terminalSize, MODULE_FILE, INDEX } = native;
+const EXPORTS = ['terminalSize', 'Renderer', 'TerminalGuard'];
 
 function freshLoad(exportsObject) {
   const holder = { exports: exportsObject };
@@ -20,44 +21,42 @@ function freshLoad(exportsObject) {
 test('a fresh load defines exactly the module exports, on the object it was given', () => {
   const given = {};
   assert.equal(freshLoad(given), given);
-  assert.deepEqual(Object.keys(given), ['Renderer']);
-  assert.notEqual(given.Renderer, Renderer, 'every load makes its own class');
+  assert.deepEqual(Object.keys(given), EXPORTS);
+  for (const name of EXPORTS) assert.notEqual(given[name], native[name], `every load makes its own ${name}`);
 });
 
-test('properties already on the exports object stay', () => {
-  const loaded = freshLoad({ before: 1 });
-  assert.deepEqual(Object.keys(loaded), ['before', 'Renderer']);
+test('properties already on the exports object stay; one named terminalSize is overwritten', () => {
+  const loaded = freshLoad({ before: 1, terminalSize: 2 });
+  assert.deepEqual(Object.keys(loaded), ['before', ...EXPORTS]);
   assert.equal(loaded.before, 1);
+  assert.equal(typeof loaded.terminalSize, 'function');
 });
 
 test('the package entry re-exports exactly the module exports', () => {
   const entry = require(INDEX);
   assert.deepEqual(Object.keys(entry), Object.keys(freshLoad({})));
-  assert.equal(entry.Renderer, Renderer);
+  for (const name of EXPORTS) assert.equal(entry[name], native[name], name);
 });
 
-test('Renderer is a class named Renderer with no static property of its own', () => {
-  assert.equal(typeof Renderer, 'function');
-  assert.equal(Renderer.name, 'Renderer');
+test('terminalSize is a function named terminalSize', () => {
+  assert.equal(typeof terminalSize, 'function');
+  assert.equal(terminalSize.name, 'terminalSize');
+});
+
+test('both classes are named after themselves, with no static property of their own', () => {
   const functionOwn = new Set(['length', 'name', 'prototype', 'arguments', 'caller']);
-  assert.deepEqual(Object.getOwnPropertyNames(Renderer).filter((key) => !functionOwn.has(key)), []);
-  assert.deepEqual(Object.getOwnPropertySymbols(Renderer), []);
+  for (const [name, cls] of [['Renderer', Renderer], ['TerminalGuard', TerminalGuard]]) {
+    assert.equal(typeof cls, 'function', name);
+    assert.equal(cls.name, name);
+    assert.deepEqual(Object.getOwnPropertyNames(cls).filter((key) => !functionOwn.has(key)), [], name);
+    assert.deepEqual(Object.getOwnPropertySymbols(cls), [], name);
+    assert.equal(cls.prototype.constructor, cls, name);
+  }
   assert.ok(new Renderer(1, 1) instanceof Renderer);
 });
 
-test('the prototype holds the members in order: accessors without setter, writable methods', () => {
-  const proto = Renderer.prototype;
-  const members = Object.getOwnPropertyNames(proto).filter((key) => key !== 'constructor');
-  assert.deepEqual(members, ['height', 'render', 'renderDiff', 'resize', 'setRowOffset', 'width', 'writeRaw']);
-  assert.equal(proto.constructor, Renderer);
-  for (const name of ['height', 'width']) {
-    const descriptor = Object.getOwnPropertyDescriptor(proto, name);
-    assert.equal(typeof descriptor.get, 'function', name);
-    assert.equal(descriptor.set, undefined, name);
-    assert.equal(descriptor.enumerable, true, name);
-    assert.equal(descriptor.configurable, true, name);
-  }
-  for (const name of ['render', 'renderDiff', 'resize', 'setRowOffset', 'writeRaw']) {
+function assertMethods(proto, names) {
+  for (const name of names) {
     const descriptor = Object.getOwnPropertyDescriptor(proto, name);
     assert.equal(typeof descriptor.value, 'function', name);
     assert.deepEqual(
@@ -66,6 +65,26 @@ test('the prototype holds the members in order: accessors without setter, writab
       name,
     );
   }
+}
+
+test('the TerminalGuard prototype holds getSize and leave, in order, as writable methods', () => {
+  const proto = TerminalGuard.prototype;
+  assert.deepEqual(Object.getOwnPropertyNames(proto).filter((key) => key !== 'constructor'), ['getSize', 'leave']);
+  assertMethods(proto, ['getSize', 'leave']);
+});
+
+test('the Renderer prototype holds the members in order: accessors without setter, writable methods', () => {
+  const proto = Renderer.prototype;
+  const members = Object.getOwnPropertyNames(proto).filter((key) => key !== 'constructor');
+  assert.deepEqual(members, ['height', 'render', 'renderDiff', 'resize', 'setRowOffset', 'width', 'writeRaw']);
+  for (const name of ['height', 'width']) {
+    const descriptor = Object.getOwnPropertyDescriptor(proto, name);
+    assert.equal(typeof descriptor.get, 'function', name);
+    assert.equal(descriptor.set, undefined, name);
+    assert.equal(descriptor.enumerable, true, name);
+    assert.equal(descriptor.configurable, true, name);
+  }
+  assertMethods(proto, ['render', 'renderDiff', 'resize', 'setRowOffset', 'writeRaw']);
   assert.deepEqual(Object.keys(new Renderer(1, 1)), [], 'instances carry no own properties');
 });
 
@@ -78,18 +97,16 @@ test('width and height cannot be assigned', () => {
   assert.equal(renderer.height, 24);
 });
 
-test('a worker thread gets its own working Renderer', async () => {
-  const worker = new Worker(
-    `const { Renderer } = require(${JSON.stringify(INDEX)});
-     const r = new Renderer(2, 1);
-     require('node:worker_threads').parentPort.postMessage(r.renderDiff(new Uint32Array([104, 0xffff, 105, 0xffff])));`,
-    { eval: true },
-  );
-  const [message] = await Promise.all([
-    new Promise((resolve, reject) => worker.once('message', resolve).once('error', reject)),
-    new Promise((resolve) => worker.once('exit', resolve)),
-  ]);
-  assert.equal(message, '\x1b[0m\x1b[1;1Hhi');
+test('a worker loading the module after the main thread gets its own working exports', async () => {
+  // On a terminal of its own, so that the worker's guard and sizes can work.
+  const { report, exitCode, output } = await runScenario('worker', { cols: 63, rows: 17 });
+  assert.equal(exitCode, 0, output);
+  assert.deepEqual(report.worker, {
+    size: { cols: 63, rows: 17 },
+    guardSize: { cols: 63, rows: 17 },
+    diff: '\x1b[0m\x1b[1;1Hhi',
+    names: ['Renderer', 'TerminalGuard', 'terminalSize'],
+  });
 });
 
 test('the entry explains why it has no module to give', async (t) => {
@@ -135,5 +152,5 @@ test('the entry prefers a prebuilt module when one is present', (t) => {
     ['-e', 'const m = require("./index.js"); console.log(Object.keys(m).join(), new m.Renderer(3, 2).width)'],
     { cwd: dir, env },
   );
-  assert.equal(out.toString(), 'Renderer 3\n');
+  assert.equal(out.toString(), 'terminalSize,Renderer,TerminalGuard 3\n');
 });

@@ -1,0 +1,23 @@
+#pragma once
+// The xterm private modes a terminal guard switches, byte for byte.
+#include <string_view>
+
+namespace celldelta::sequences {
+
+inline constexpr std::string_view kAlternateScreenOn = "\x1b[?1049h";
+inline constexpr std::string_view kAlternateScreenOff = "\x1b[?1049l";
+inline constexpr std::string_view kCursorHidden = "\x1b[?25l";
+inline constexpr std::string_view kCursorShown = "\x1b[?25h";
+// Press and release, motion with a button held, all motion, and both forms
+// of extended coordinates (1015, SGR 1006).
+inline constexpr std::string_view kMouseOn =
+    "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1015h\x1b[?1006h";
+// The same modes reset in the reverse order.
+inline constexpr std::string_view kMouseOff =
+    "\x1b[?1006l\x1b[?1015l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
+inline constexpr std::string_view kBracketedPasteOn = "\x1b[?2004h";
+inline constexpr std::string_view kBracketedPasteOff = "\x1b[?2004l";
+
+static_assert(kMouseOn.size() == 40 && kMouseOff.size() == 40);
+
+}  // namespace celldelta::sequences

@@ -1,0 +1,109 @@
+#include "terminal/terminal_guard_binding.hpp"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "binding/callback_edge.hpp"
+#include "binding/callback_info.hpp"
+#include "binding/messages.hpp"
+#include "binding/native_class.hpp"
+#include "binding/results.hpp"
+#include "terminal/terminal_guard.hpp"
+#include "terminal/terminal_size_binding.hpp"
+
+namespace celldelta::binding {
+
+namespace {
+
+constexpr const char* kClassName = "TerminalGuard";
+constexpr napi_type_tag kTerminalGuardTag{0x2c7e91d40b5a6f38, 0x94d3a0e61f7c2b85};
+
+BindingError terminalError(const OsError& error) {
+  return BindingError(BindingStatus::GenericFailure, error.displayText());
+}
+
+std::string valueConversionFailed(std::string_view target) {
+  return std::string("Failed to convert napi value into ").append(target);
+}
+
+// Missing, undefined and null are no flag; anything but a boolean is refused.
+Result<std::optional<bool>> toOptionalBool(napi_env env, napi_value value) {
+  napi_valuetype type = napi_undefined;
+  if (const napi_status status = napi_typeof(env, value, &type); status != napi_ok) {
+    return std::unexpected(BindingError(status, valueConversionFailed(kOptionalBoolTarget)));
+  }
+  if (type == napi_undefined || type == napi_null) return std::nullopt;
+  bool flag = false;
+  if (const napi_status status = napi_get_value_bool(env, value, &flag); status != napi_ok) {
+    return std::unexpected(BindingError(status, valueConversionFailed(kBoolTarget)));
+  }
+  return flag;
+}
+
+// The object was collected (or its environment torn down) without leave().
+void finalizeGuard(napi_env /*env*/, void* data, void* /*hint*/) noexcept {
+  const std::unique_ptr<GuardRecord> record(static_cast<GuardRecord*>(data));
+  restoreTerminal(*record, activeGuards(), processTerminal());
+}
+
+Result<GuardRecord*> record(napi_env env, napi_value self) {
+  return unwrap<GuardRecord>(env, self, kClassName, kTerminalGuardTag);
+}
+
+Result<napi_value> construct(napi_env env, napi_callback_info info) {
+  auto call = fetchCall<1>(env, info);
+  if (!call) return passOn(call);
+  auto flag = toOptionalBool(env, call->args[0]);
+  if (!flag) return passOn(flag);
+  ActiveGuards& guards = activeGuards();
+  auto started = startGuard(flag->value_or(false), guards, processTerminal());
+  if (!started) return std::unexpected(terminalError(started.error()));
+  const GuardRecord* key = started->get();
+  auto wrapped = wrapRecord<GuardRecord, finalizeGuard>(env, call->self, std::move(*started),
+                                                        kTerminalGuardTag);
+  if (!wrapped) {
+    // No guard was made, so none is restored at exit either; the terminal
+    // stays as entering left it. (A record the failed wrap could not take
+    // back finds itself unlisted when finalized, and restores nothing.)
+    guards.remove(key);
+    return passOn(wrapped);
+  }
+  return call->self;
+}
+
+// The guard's own state does not matter: this works after leave() too.
+Result<napi_value> reportSize(napi_env env, napi_callback_info info) {
+  auto call = fetchCall<0>(env, info);
+  if (!call) return passOn(call);
+  auto guard = record(env, call->self);
+  if (!guard) return passOn(guard);
+  return currentSizeObject(env);
+}
+
+Result<napi_value> leave(napi_env env, napi_callback_info info) {
+  auto call = fetchCall<0>(env, info);
+  if (!call) return passOn(call);
+  auto guard = record(env, call->self);
+  if (!guard) return passOn(guard);
+  auto left = leaveGuard(**guard, activeGuards(), processTerminal());
+  if (!left) return std::unexpected(terminalError(left.error()));
+  return undefinedResult(env);
+}
+
+}  // namespace
+
+napi_value terminalGuardConstructor(napi_env env, napi_callback_info info) {
+  return runCallback(env, [&] { return construct(env, info); });
+}
+
+napi_value terminalGuardGetSize(napi_env env, napi_callback_info info) {
+  return runCallback(env, [&] { return reportSize(env, info); });
+}
+
+napi_value terminalGuardLeave(napi_env env, napi_callback_info info) {
+  return runCallback(env, [&] { return leave(env, info); });
+}
+
+}  // namespace celldelta::binding

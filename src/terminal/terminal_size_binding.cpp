@@ -1,0 +1,83 @@
+#include "terminal/terminal_size_binding.hpp"
+
+#include <cstdint>
+
+#include "binding/callback_edge.hpp"
+#include "binding/callback_info.hpp"
+#include "binding/messages.hpp"
+#include "binding/registry_types.hpp"
+
+namespace celldelta::binding {
+
+namespace {
+
+constexpr char kFunctionName[] = "terminalSize";
+
+Result<napi_value> u32Value(napi_env env, std::uint32_t value) {
+  napi_value out = nullptr;
+  const napi_status status = napi_create_uint32(env, value, &out);
+  if (status != napi_ok) {
+    return std::unexpected(BindingError(status, resultConversionFailed(kU32Target)));
+  }
+  return out;
+}
+
+napi_property_descriptor dataProperty(const char* name, napi_value value) noexcept {
+  return {.utf8name = name,
+          .name = nullptr,
+          .method = nullptr,
+          .getter = nullptr,
+          .setter = nullptr,
+          .value = value,
+          .attributes = kPropertyAttributes,
+          .data = nullptr};
+}
+
+// Extra arguments are ignored.
+Result<napi_value> reportSize(napi_env env, napi_callback_info info) {
+  auto call = fetchCall<0>(env, info);
+  if (!call) return passOn(call);
+  return currentSizeObject(env);
+}
+
+napi_value terminalSizeCallback(napi_env env, napi_callback_info info) {
+  return runCallback(env, [&] { return reportSize(env, info); });
+}
+
+}  // namespace
+
+Result<napi_value> sizeObject(napi_env env, TerminalSize size) {
+  auto cols = u32Value(env, size.cols);
+  if (!cols) return passOn(cols);
+  auto rows = u32Value(env, size.rows);
+  if (!rows) return passOn(rows);
+  napi_value object = nullptr;
+  if (const napi_status status = napi_create_object(env, &object); status != napi_ok) {
+    return std::unexpected(BindingError(status, "Failed to create object"));
+  }
+  const napi_property_descriptor properties[] = {dataProperty("cols", *cols),
+                                                 dataProperty("rows", *rows)};
+  if (const napi_status status = napi_define_properties(env, object, 2, properties);
+      status != napi_ok) {
+    return std::unexpected(BindingError(status, "Failed to define properties"));
+  }
+  return object;
+}
+
+Result<napi_value> currentSizeObject(napi_env env) {
+  auto size = queryTerminalSize();
+  if (!size) {
+    return std::unexpected(BindingError(BindingStatus::GenericFailure, size.error().displayText()));
+  }
+  return sizeObject(env, *size);
+}
+
+Result<napi_value> makeTerminalSizeFunction(napi_env env) {
+  napi_value function = nullptr;
+  const napi_status status = napi_create_function(env, kFunctionName, sizeof kFunctionName - 1,
+                                                  terminalSizeCallback, nullptr, &function);
+  if (status != napi_ok) return std::unexpected(BindingError(status, kRegisterTerminalSizeFailed));
+  return function;
+}
+
+}  // namespace celldelta::binding

@@ -1,0 +1,190 @@
+// Guards end exactly once, whichever of leaving, finalizing and the restore
+// at exit comes first, and the way back goes on or stops as each path must
+// when raw mode cannot be left. Each case runs in a child that has left the
+// test runner's session, with a pseudo-terminal on standard input (where raw
+// mode looks first) and the guard's output going into a pipe.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "../terminal/terminal_test_support.hpp"
+#include "terminal/guard_sequences.hpp"
+#include "terminal/terminal_guard.hpp"
+
+namespace celldelta {
+namespace {
+
+using terminal_test::runInChild;
+namespace seq = sequences;
+
+std::string concat(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (std::string_view part : parts) out += part;
+  return out;
+}
+
+const std::string kEntry = concat({seq::kAlternateScreenOn, seq::kCursorHidden});
+const std::string kMouseEntry = kEntry + std::string(seq::kMouseOn);
+const std::string kMouseExit = concat({seq::kBracketedPasteOff, seq::kMouseOff});
+const std::string kScreenExit = concat({seq::kAlternateScreenOff, seq::kCursorShown});
+
+std::string visible(std::string text) {
+  for (std::size_t at = 0; (at = text.find('\x1b', at)) != std::string::npos;) {
+    text.replace(at, 1, "\\e");
+  }
+  return text;
+}
+
+struct PipeEnds {
+  UniqueFd read;
+  UniqueFd write;
+};
+
+// A pipe whose read end never blocks; invalid descriptors when none is made.
+PipeEnds makePipe() {
+  int ends[2] = {-1, -1};
+  (void)::pipe2(ends, O_CLOEXEC | O_NONBLOCK);
+  return {UniqueFd(ends[0]), UniqueFd(ends[1])};
+}
+
+// What one child works with: its own raw-mode state, stream and guard list.
+class Rig {
+ public:
+  TerminalPorts ports() { return {raw, stream}; }
+
+  // What reached the pipe since the last call.
+  std::string written() {
+    std::string out;
+    char chunk[4096];
+    for (ssize_t n; (n = ::read(pipe_.read.get(), chunk, sizeof chunk)) > 0;) {
+      out.append(chunk, static_cast<std::size_t>(n));
+    }
+    return out;
+  }
+
+  // Empty when the pipe got exactly want since the last look.
+  std::string expectWritten(const char* when, const std::string& want) {
+    const std::string got = written();
+    if (got == want) return "";
+    return std::string(when) + ": want \"" + visible(want) + "\", got \"" + visible(got) + "\"";
+  }
+
+ private:
+  PipeEnds pipe_ = makePipe();  // declared first: the stream writes into it
+
+ public:
+  RawModeState raw;
+  OutputStream stream{pipe_.write.get()};
+  ActiveGuards guards;
+};
+
+// In the child: no controlling terminal, the pseudo-terminal as standard input.
+bool takeTerminal(int slave) {
+  return terminal_test::detachFromTerminal() && ::dup2(slave, 0) == 0;
+}
+
+// From here on raw mode finds no terminal: standard input is not one, and
+// there is no controlling terminal to open.
+bool loseTerminal() { return terminal_test::redirect("/dev/null", O_RDONLY, 0); }
+
+class GuardRestoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto pty = terminal_test::openPty();
+    ASSERT_TRUE(pty) << "openpty failed";
+    pty_ = std::move(*pty);
+  }
+  int slave() const { return pty_.slave.get(); }
+
+  terminal_test::Pty pty_;
+};
+
+TEST_F(GuardRestoreTest, EachGuardIsRestoredOnceByWhicheverComesFirst) {
+  EXPECT_EQ(
+      runInChild([&]() -> std::string {
+        if (!takeTerminal(slave())) return "no terminal for the child";
+        Rig rig;
+        auto plain = startGuard(false, rig.guards, rig.ports());
+        auto mouse = startGuard(true, rig.guards, rig.ports());
+        if (!plain || !mouse) return "a guard did not start";
+        if (auto e = rig.expectWritten("started", kEntry + kMouseEntry); !e.empty()) return e;
+        if (!rig.raw.isRaw()) return "not raw while guards are active";
+        // Bracketed paste waited in the stream for this flush.
+        if (!leaveGuard(**plain, rig.guards, rig.ports())) return "leave failed";
+        if (auto e = rig.expectWritten("left", std::string(seq::kBracketedPasteOn) + kScreenExit);
+            !e.empty()) {
+          return e;
+        }
+        // As at process exit: the guard still listed is restored.
+        restoreRemaining(rig.guards, rig.ports());
+        if (auto e = rig.expectWritten("at exit", kMouseExit + kScreenExit); !e.empty()) return e;
+        // Nothing is restored a second time, whoever asks.
+        restoreRemaining(rig.guards, rig.ports());
+        if (!leaveGuard(**mouse, rig.guards, rig.ports())) return "late leave failed";
+        restoreTerminal(**mouse, rig.guards, rig.ports());
+        restoreTerminal(**plain, rig.guards, rig.ports());
+        if (auto e = rig.expectWritten("afterwards", ""); !e.empty()) return e;
+        return (*plain)->active || (*mouse)->active ? "a guard is still active" : "";
+      }),
+      "");
+}
+
+TEST_F(GuardRestoreTest, LeaveThatCannotLeaveRawModeKeepsTheScreenAndHappensOnce) {
+  EXPECT_EQ(runInChild([&]() -> std::string {
+              if (!takeTerminal(slave())) return "no terminal for the child";
+              Rig rig;
+              auto guard = startGuard(true, rig.guards, rig.ports());
+              if (!guard) return "the guard did not start";
+              (void)rig.written();
+              if (!loseTerminal()) return "cannot take the terminal away";
+              auto left = leaveGuard(**guard, rig.guards, rig.ports());
+              if (left) return "leave succeeded without a terminal";
+              if (left.error().displayText() != "No such device or address (os error 6)") {
+                return "leave failed with " + left.error().displayText();
+              }
+              // The mouse went off; the alternate screen and hidden cursor stay.
+              const std::string paste(seq::kBracketedPasteOn);
+              if (auto e = rig.expectWritten("failed leave", paste + kMouseExit); !e.empty())
+                return e;
+              if ((*guard)->active) return "active after a failed leave";
+              if (!leaveGuard(**guard, rig.guards, rig.ports())) return "second leave failed";
+              restoreRemaining(rig.guards, rig.ports());
+              return rig.expectWritten("second leave and exit", "");
+            }),
+            "");
+}
+
+TEST_F(GuardRestoreTest, RestoreGivesTheScreenBackEvenWhenRawModeCannotBeLeft) {
+  EXPECT_EQ(runInChild([&]() -> std::string {
+              if (!takeTerminal(slave())) return "no terminal for the child";
+              Rig rig;
+              auto guard = startGuard(false, rig.guards, rig.ports());
+              if (!guard) return "the guard did not start";
+              (void)rig.written();
+              if (!loseTerminal()) return "cannot take the terminal away";
+              restoreTerminal(**guard, rig.guards, rig.ports());
+              if (auto e = rig.expectWritten("restored", kScreenExit); !e.empty()) return e;
+              return rig.raw.isRaw() ? "" : "raw mode was left without a terminal";
+            }),
+            "");
+}
+
+TEST_F(GuardRestoreTest, GuardThatCannotStartWritesNothingAndIsNotListed) {
+  EXPECT_EQ(runInChild([&]() -> std::string {
+              if (!terminal_test::detachFromTerminal() || !loseTerminal()) return "setup failed";
+              Rig rig;
+              auto guard = startGuard(true, rig.guards, rig.ports());
+              if (guard) return "started without a terminal";
+              if (guard.error().number != 6) return "failed with " + guard.error().displayText();
+              restoreRemaining(rig.guards, rig.ports());
+              return rig.expectWritten("failed start and exit", "");
+            }),
+            "");
+}
+
+}  // namespace
+}  // namespace celldelta
