@@ -142,7 +142,8 @@ export declare class Renderer {
  * enables raw input mode, switches to the alternate screen and hides the
  * cursor (and with `mouse` true turns on mouse reporting and bracketed
  * paste); `leave()`, or collection of a guard that was not left, undoes it
- * once.
+ * once. A guard still active when the process ends through `process.exit()`
+ * or an uncaught exception is restored at exit too.
  */
 export declare class TerminalGuard {
   /**
