@@ -9,6 +9,13 @@ const os = require('node:os');
 
 const root = path.resolve(__dirname, '..');
 const sanitize = process.argv.includes('--sanitize');
+
+// A package that ships a binary for this machine needs no compiler at install.
+const prebuilt = path.join(root, 'prebuilds', `${process.platform}-${process.arch}`, 'celldelta.node');
+if (process.env.npm_lifecycle_event === 'install' && require('node:fs').existsSync(prebuilt)) {
+  console.log(`celldelta: using ${path.relative(root, prebuilt)}`);
+  process.exit(0);
+}
 const buildDir = path.join(root, sanitize ? 'build-sanitize' : 'build');
 
 function run(args) {

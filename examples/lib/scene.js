@@ -1,0 +1,95 @@
+'use strict';
+// One frame of the demo: the field, the title bar, the panels and the
+// status line, drawn into a Canvas from the demo's clock and figures. The
+// same scene serves the live terminal and the pipe mode; only the clock
+// differs (real time there, simulated time here).
+const { Canvas } = require('./cells.js');
+const { drawBox } = require('./box.js');
+const { drawField } = require('./field.js');
+const { layout } = require('./layout.js');
+const { randomSource } = require('./random.js');
+const { BarChart } = require('./widgets/bars.js');
+const { drawStatus, drawTitle } = require('./widgets/chrome.js');
+const { drawClock } = require('./widgets/clock.js');
+const { EventLog } = require('./widgets/log.js');
+const { drawStyles } = require('./widgets/styles.js');
+const { drawTraffic } = require('./widgets/traffic.js');
+const { drawWide } = require('./widgets/wide.js');
+
+const TITLES = {
+  clock: 'Clock',
+  wide: 'Wide characters',
+  styles: 'Attributes and palette',
+  bars: 'Load',
+  log: 'Log',
+  traffic: 'Bytes per frame',
+};
+
+class Scene {
+  // startMs: the wall-clock time (ms since the epoch) at demo time 0.
+  constructor({ width, height, startMs, seed = 1, mouse = false }) {
+    this.canvas = new Canvas(width, height);
+    this.startMs = startMs;
+    this.mouse = mouse;
+    const rng = randomSource(seed);
+    this.log = new EventLog(rng);
+    this.bars = new BarChart(rng);
+    this.ripple = null;
+    this.panels = layout(width, height);
+    this.note(0, `demo started on a ${width}×${height} grid`);
+  }
+
+  dateAt(nowMs) {
+    return new Date(this.startMs + nowMs);
+  }
+
+  resize(width, height, nowMs) {
+    this.canvas.resize(width, height);
+    this.panels = layout(width, height);
+    this.note(nowMs, `resized to ${width}×${height}`);
+  }
+
+  note(nowMs, text) {
+    this.log.add(this.dateAt(nowMs), 'INPUT', text);
+  }
+
+  // An event from the input decoder; a mouse press also starts a ripple.
+  input(event, nowMs) {
+    if (event.type === 'mouse') {
+      this.note(nowMs, `mouse ${event.action} ${event.x},${event.y}`);
+      if (event.action === 'press') this.ripple = { x: event.x - 1, y: event.y - 1, t: nowMs / 1000 };
+    } else if (event.type === 'paste') {
+      this.note(nowMs, `paste of ${[...event.text].length} characters`);
+    } else {
+      this.note(nowMs, `key ${event.name}`);
+    }
+  }
+
+  // Draws the frame for demo time nowMs and returns its cells.
+  draw(nowMs, stats) {
+    const canvas = this.canvas;
+    const date = this.dateAt(nowMs);
+    this.log.tick(nowMs, (ms) => this.dateAt(ms));
+    this.bars.tick(nowMs);
+    drawField(canvas, 1, canvas.height - 1, nowMs / 1000, this.ripple);
+    drawTitle(canvas, date, this.mouse);
+    for (const { name, rect } of this.panels) {
+      const inner = drawBox(canvas, rect, TITLES[name]);
+      this.drawPanel(name, inner, nowMs, date, stats);
+    }
+    drawStatus(canvas, stats);
+    return canvas.cells;
+  }
+
+  drawPanel(name, rect, nowMs, date, stats) {
+    const canvas = this.canvas;
+    if (name === 'clock') drawClock(canvas, rect, date);
+    else if (name === 'wide') drawWide(canvas, rect, nowMs);
+    else if (name === 'styles') drawStyles(canvas, rect, nowMs);
+    else if (name === 'bars') this.bars.draw(canvas, rect);
+    else if (name === 'log') this.log.draw(canvas, rect);
+    else if (name === 'traffic') drawTraffic(canvas, rect, stats);
+  }
+}
+
+module.exports = { Scene };

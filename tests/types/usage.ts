@@ -1,0 +1,67 @@
+// Uses every export of the package as its declarations describe it; the
+// lines marked @ts-expect-error must stay errors, so a declaration that
+// grows too loose (or turns into `any`) fails the check too.
+import {
+  Renderer,
+  TerminalGuard,
+  terminalSize,
+  type CellArray,
+  type CelldeltaError,
+  type StyleWord,
+  type TerminalSize,
+} from '../../index';
+
+const BOLD = 1 << 16;
+const WIDE_CONTINUATION = 0x110000;
+
+const style: StyleWord = 196 | (255 << 8) | BOLD;
+const cells: CellArray = new Uint32Array([0x4e2d, style, WIDE_CONTINUATION, style]);
+
+const renderer = new Renderer(2, 1);
+const width: number = renderer.width;
+const height: number = renderer.height;
+renderer.setRowOffset(0);
+renderer.render(cells);
+const update: string = renderer.renderDiff(cells);
+renderer.resize(width * 2, height);
+renderer.writeRaw(update);
+
+const size: TerminalSize = terminalSize();
+const cols: number = size.cols;
+const rows: number = size.rows;
+
+for (const mouse of [undefined, null, true, false] as const) {
+  const guard = mouse === undefined ? new TerminalGuard() : new TerminalGuard(mouse);
+  const inside: TerminalSize = guard.getSize();
+  const nothing: void = guard.leave();
+  void [inside, nothing];
+}
+
+function describe(error: unknown): string {
+  const e = error as CelldeltaError;
+  const message: string = e.message;
+  const code: string = e.code;
+  const cause: unknown = e.cause;
+  return `${code}: ${message} ${String(cause)}`;
+}
+
+void [cols, rows, describe];
+
+// @ts-expect-error sizes are numbers, never coerced from strings
+new Renderer('2', 1);
+// @ts-expect-error width is read-only
+renderer.width = 3;
+// @ts-expect-error a frame is a Uint32Array, not a plain array
+renderer.render([0x41, style]);
+// @ts-expect-error a frame is a Uint32Array, not another typed array
+renderer.renderDiff(new Uint16Array(2));
+// @ts-expect-error writeRaw takes a string
+renderer.writeRaw(42);
+// @ts-expect-error render returns nothing
+const drawn: string = renderer.render(cells);
+// @ts-expect-error the mouse flag is a boolean
+new TerminalGuard(1);
+// @ts-expect-error a size has cols and rows, not width
+terminalSize().width;
+
+void drawn;
