@@ -62,13 +62,17 @@ Result<napi_value> undefinedResult(napi_env env) {
   return out;
 }
 
-Result<napi_value> u16Result(napi_env env, std::uint16_t value) {
+Result<napi_value> numberResult(napi_env env, std::uint32_t value, std::string_view nativeType) {
   napi_value out = nullptr;
   const napi_status status = napi_create_uint32(env, value, &out);
   if (status != napi_ok) {
-    return std::unexpected(BindingError(status, resultConversionFailed(kU16Target)));
+    return std::unexpected(BindingError(status, resultConversionFailed(nativeType)));
   }
   return out;
+}
+
+Result<napi_value> u16Result(napi_env env, std::uint16_t value) {
+  return numberResult(env, value, kU16Target);
 }
 
 Result<napi_value> stringResult(napi_env env, std::string_view bytes) {

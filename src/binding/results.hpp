@@ -12,6 +12,10 @@ namespace celldelta::binding {
 // For members that return nothing.
 Result<napi_value> undefinedResult(napi_env env);
 
+// A number made from a native unsigned value of the named type (for the
+// message should the host fail).
+Result<napi_value> numberResult(napi_env env, std::uint32_t value, std::string_view nativeType);
+
 Result<napi_value> u16Result(napi_env env, std::uint16_t value);
 
 // A string of exactly these UTF-8 bytes.

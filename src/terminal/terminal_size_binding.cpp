@@ -6,21 +6,13 @@
 #include "binding/callback_info.hpp"
 #include "binding/messages.hpp"
 #include "binding/registry_types.hpp"
+#include "binding/results.hpp"
 
 namespace celldelta::binding {
 
 namespace {
 
 constexpr char kFunctionName[] = "terminalSize";
-
-Result<napi_value> u32Value(napi_env env, std::uint32_t value) {
-  napi_value out = nullptr;
-  const napi_status status = napi_create_uint32(env, value, &out);
-  if (status != napi_ok) {
-    return std::unexpected(BindingError(status, resultConversionFailed(kU32Target)));
-  }
-  return out;
-}
 
 napi_property_descriptor dataProperty(const char* name, napi_value value) noexcept {
   return {.utf8name = name,
@@ -47,9 +39,9 @@ napi_value terminalSizeCallback(napi_env env, napi_callback_info info) {
 }  // namespace
 
 Result<napi_value> sizeObject(napi_env env, TerminalSize size) {
-  auto cols = u32Value(env, size.cols);
+  auto cols = numberResult(env, size.cols, kU32Target);
   if (!cols) return passOn(cols);
-  auto rows = u32Value(env, size.rows);
+  auto rows = numberResult(env, size.rows, kU32Target);
   if (!rows) return passOn(rows);
   napi_value object = nullptr;
   if (const napi_status status = napi_create_object(env, &object); status != napi_ok) {
