@@ -9,6 +9,8 @@ namespace celldelta::binding {
 
 namespace {
 
+constexpr const char* kSlot = "value";
+
 void printFailure(const char* what, napi_status status) noexcept {
   const std::string_view name = statusName(status);
   std::fprintf(stderr, "%s: %.*s\n", what, static_cast<int>(name.size()), name.data());
@@ -29,9 +31,15 @@ ThrownValueRef& ThrownValueRef::operator=(ThrownValueRef&& other) noexcept {
 }
 
 std::expected<ThrownValueRef, napi_status> ThrownValueRef::create(napi_env env, napi_value value) {
+  // The value is an own data property of a fresh object: neither defining
+  // nor reading it can reach a setter or getter that JavaScript put on a
+  // prototype.
   napi_value holder = nullptr;
-  napi_status status = napi_create_array_with_length(env, 1, &holder);
-  if (status == napi_ok) status = napi_set_element(env, holder, 0, value);
+  napi_status status = napi_create_object(env, &holder);
+  const napi_property_descriptor slot{.utf8name = kSlot, .name = nullptr, .method = nullptr,
+                                      .getter = nullptr, .setter = nullptr, .value = value,
+                                      .attributes = napi_default, .data = nullptr};
+  if (status == napi_ok) status = napi_define_properties(env, holder, 1, &slot);
   napi_ref ref = nullptr;
   if (status == napi_ok) status = napi_create_reference(env, holder, 1, &ref);
   if (status != napi_ok) return std::unexpected(status);
@@ -43,7 +51,7 @@ napi_value ThrownValueRef::take() noexcept {
   napi_value holder = nullptr;
   napi_value value = nullptr;
   if (napi_get_reference_value(env_, ref_, &holder) == napi_ok && holder != nullptr) {
-    napi_get_element(env_, holder, 0, &value);
+    napi_get_named_property(env_, holder, kSlot, &value);
   }
   std::uint32_t remaining = 1;
   if (napi_reference_unref(env_, ref_, &remaining) == napi_ok && remaining == 0) {
@@ -58,7 +66,7 @@ napi_value ThrownValueRef::takeOrStop() noexcept {
   napi_value holder = nullptr;
   napi_value value = nullptr;
   if (napi_get_reference_value(env_, ref_, &holder) != napi_ok || holder == nullptr ||
-      napi_get_element(env_, holder, 0, &value) != napi_ok) {
+      napi_get_named_property(env_, holder, kSlot, &value) != napi_ok) {
     stopProcess("Get error cause reference value failed");
   }
   std::uint32_t remaining = 1;

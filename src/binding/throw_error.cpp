@@ -25,13 +25,13 @@ void dropExceptionAfter(napi_env env, napi_status status) noexcept {
   if (failedByThrowing(env, status)) takePendingException(env);
 }
 
+// String(value), or empty. What String() itself throws stays pending: for an
+// object the read of its cause then fails and drops it; for anything else
+// (a Symbol) it is the exception the caller ends up seeing, as a pending
+// exception always wins.
 std::string stringForm(napi_env env, napi_value value) {
   napi_value text = nullptr;
-  const napi_status coerced = napi_coerce_to_string(env, value, &text);
-  if (coerced != napi_ok) {
-    dropExceptionAfter(env, coerced);
-    return {};
-  }
+  if (napi_coerce_to_string(env, value, &text) != napi_ok) return {};
   std::size_t length = 0;
   if (napi_get_value_string_utf8(env, text, nullptr, 0, &length) != napi_ok) return {};
   std::string bytes(length + 1, '\0');

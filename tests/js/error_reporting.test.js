@@ -54,7 +54,7 @@ test('any other thrown value becomes a GenericFailure Error with its string form
     ['an object whose cause getter throws', { get cause() { throw new Error('getter'); } }, '[object Object]', false],
     ['a function with a cause (only objects have causes)', Object.assign(() => {}, { cause: 1 }), '() => {}', false],
     ['an object whose string form throws', { toString() { throw new Error('no'); } }, '', false],
-    ['a symbol (no string form)', Symbol('s'), '', false],
+    ['an object whose string form throws, with a cause', { toString() { throw new Error('no'); }, cause: 7 }, '', false],
   ];
   for (const [what, value, message, hasCause, cause] of cases) {
     await t.test(what, () => {
@@ -66,6 +66,39 @@ test('any other thrown value becomes a GenericFailure Error with its string form
       if (hasCause) assert.equal(error.cause, cause);
     });
   }
+});
+
+test('a thrown value without a string form leaves the exception String() threw', () => {
+  const error = caught(() => r.writeRaw(throwing(Symbol('s'))));
+  assert.equal(Object.getPrototypeOf(error), TypeError.prototype);
+  assert.match(error.message, /Symbol/);
+  assert.equal(r.width, 1);
+});
+
+test('prototype accessors cannot reach the value kept for a thrown value', () => {
+  let armed = false;
+  // A descriptor without a prototype: once Object.prototype has a `value`
+  // accessor, an ordinary descriptor object would seem to carry a value too.
+  const trap = Object.assign(Object.create(null), {
+    get() { if (armed) throw new Error('trap'); },
+    set() {},
+    configurable: true,
+  });
+  const whileTrapped = (call) => {
+    try {
+      Object.defineProperty(Object.prototype, 'value', trap);
+      Object.defineProperty(Array.prototype, '0', trap);
+      armed = true;
+      return caught(call);
+    } finally {
+      armed = false;
+      delete Object.prototype.value;
+      delete Array.prototype[0];
+    }
+  };
+  const original = new TypeError('orig');
+  assert.equal(whileTrapped(() => r.writeRaw(throwing(original))), original);
+  assert.equal(whileTrapped(() => r.writeRaw(throwing({ cause: 7 }))).cause, 7);
 });
 
 test('an exception already pending wins over the conversion error', () => {
