@@ -153,6 +153,15 @@ function sourceLabel(file, bytes) {
   } catch {
     // No package beside the file: the digest alone identifies it.
   }
+  try {
+    // The package's version is not the data's: the newest age says which it is.
+    const ages = JSON.parse(fs.readFileSync(path.join(path.dirname(file), 'DerivedAge.json'), 'utf8'));
+    const newest = ages.DerivedAge.map((entry) => entry.unicodeVersion)
+      .reduce((a, b) => (Number.parseFloat(b) > Number.parseFloat(a) ? b : a));
+    label += ` (Unicode ${newest} data)`;
+  } catch {
+    // No age data beside the file: the version stays unnamed.
+  }
   return `${label}\n// sha256 ${digest}`;
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 #include "render/char_width.hpp"
@@ -25,7 +26,7 @@ struct Trackers {
   std::uint32_t lastColumn = 0xFFFFFFFF;  // the cursor stands at lastColumn + 1
 };
 
-// Room one cell may write into: cursor "\e[65535;65536H" (14), reset (4),
+// Room one cell may write into: cursor "\e[65535;65535H" (14), reset (4),
 // then the fixed-size copies of the attribute set (32) and two colours (16
 // each, of which at most 11 are kept), and a 4-byte character.
 constexpr std::size_t kMaxCellBytes = 96;
@@ -273,31 +274,14 @@ char* encodeCells(char* out, const char* limit, std::uint64_t& i, std::uint64_t 
   return out;
 }
 
-}  // namespace
-
-std::expected<std::string_view, CellArrayTooShort> encodeFrame(
-    Renderer& renderer, std::span<const std::uint32_t> cells) {
-  std::string& update = renderer.updateBuffer();
-  update.clear();
-  update.reserve(8192);
-  update.append(kReset);
-
-  const std::uint64_t total = cellCount(renderer.width(), renderer.height());
-  if (total == 0) return update;
-  if (cells.size() / 2 < total) {
-    return std::unexpected(CellArrayTooShort{total * 2, cells.size()});
-  }
-
-  const std::uint32_t* in = cells.data();
+// The pass over the cells, appending to an update that holds the leading
+// reset. Encodes straight into the string's storage, doubling it whenever
+// the room left might not hold one more cell.
+void encodeChanges(Renderer& renderer, const std::uint32_t* in, std::uint64_t total,
+                   std::string& update) {
   std::uint32_t* stored = renderer.previousFrame().words().data();
-  // An idle interface sends the same frame again and again: one memcmp (the C
-  // library's widest vectors) settles that case before any search starts.
-  if (std::memcmp(in, stored, total * 8) == 0) return update;
-
   Position position(renderer.width());
   Trackers trackers;
-  // Encode straight into the string's storage, doubling it whenever the room
-  // left might not hold one more cell.
   for (std::uint64_t i = nextChange(in, stored, 0, total); i < total;) {
     const std::size_t used = update.size();
     const std::size_t room = std::max(update.capacity(), 2 * used + kMaxCellBytes);
@@ -307,10 +291,37 @@ std::expected<std::string_view, CellArrayTooShort> encodeFrame(
       return static_cast<std::size_t>(end - data);
     });
   }
+}
+
+}  // namespace
+
+std::expected<std::string_view, EncodeError> encodeFrame(Renderer& renderer,
+                                                        std::span<const std::uint32_t> cells) {
+  const std::uint64_t total = cellCount(renderer.width(), renderer.height());
+  if (cells.size() / 2 < total) {
+    return std::unexpected(CellArrayTooShort{total * 2, cells.size()});
+  }
+  std::string& update = renderer.updateBuffer();
+  try {
+    update.clear();
+    update.reserve(8192);
+    update.append(kReset);
+    // An idle interface sends the same frame again and again: one memcmp (the
+    // C library's widest vectors) settles that case before any search starts.
+    if (total == 0 || std::memcmp(cells.data(), renderer.previousFrame().words().data(), total * 8) == 0) {
+      return update;
+    }
+    encodeChanges(renderer, cells.data(), total, update);
+  } catch (const std::bad_alloc&) {
+    // Cells stored so far were never written anywhere.
+    std::ranges::fill(renderer.previousFrame().words(), 0xFFFFFFFF);
+    std::string().swap(update);
+    return std::unexpected(UpdateAllocationError{renderer.width(), renderer.height()});
+  }
   return update;
 }
 
-std::expected<void, CellArrayTooShort> render(Renderer& renderer,
+std::expected<void, EncodeError> render(Renderer& renderer,
                                               std::span<const std::uint32_t> cells,
                                               OutputStream& out) {
   auto update = encodeFrame(renderer, cells);

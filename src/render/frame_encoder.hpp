@@ -5,6 +5,7 @@
 #include <expected>
 #include <span>
 #include <string_view>
+#include <variant>
 
 #include "output/output_stream.hpp"
 #include "render/renderer.hpp"
@@ -17,15 +18,24 @@ struct CellArrayTooShort {
   std::uint64_t actual;
 };
 
+// No memory for the update (a huge grid, or memory exhausted). Nothing was
+// written, so the stored frame is made fresh: the next frame is drawn in full.
+struct UpdateAllocationError {
+  std::uint16_t width;
+  std::uint16_t height;
+};
+
+using EncodeError = std::variant<CellArrayTooShort, UpdateAllocationError>;
+
 // The update always begins with "\e[0m" and is valid UTF-8. It lives in the
 // renderer's update buffer: the view is good until the renderer's next
 // encodeFrame. A cell array shorter than 2 * width * height words is refused
 // and the stored frame stays as it was; words past that length are ignored.
-std::expected<std::string_view, CellArrayTooShort> encodeFrame(
+std::expected<std::string_view, EncodeError> encodeFrame(
     Renderer& renderer, std::span<const std::uint32_t> cells);
 
 // encodeFrame, then the update written whole to the stream and flushed.
-std::expected<void, CellArrayTooShort> render(Renderer& renderer,
+std::expected<void, EncodeError> render(Renderer& renderer,
                                               std::span<const std::uint32_t> cells,
                                               OutputStream& out = standardOutput());
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <variant>
 
 #include "binding/callback_edge.hpp"
 #include "binding/callback_info.hpp"
@@ -28,10 +29,16 @@ BindingError allocationFailed(FrameAllocationError failure) {
                           " x " + std::to_string(failure.height) + " cells");
 }
 
-BindingError cellArrayTooShort(CellArrayTooShort failure) {
-  return BindingError(BindingStatus::InvalidArg,
-                      "Expected at least " + std::to_string(failure.needed) +
-                          " cell array elements, got " + std::to_string(failure.actual));
+BindingError encodeFailed(const EncodeError& failure) {
+  if (const auto* tooShort = std::get_if<CellArrayTooShort>(&failure)) {
+    return BindingError(BindingStatus::InvalidArg,
+                        "Expected at least " + std::to_string(tooShort->needed) +
+                            " cell array elements, got " + std::to_string(tooShort->actual));
+  }
+  const auto& noMemory = std::get<UpdateAllocationError>(failure);
+  return BindingError(BindingStatus::GenericFailure,
+                      "Failed to allocate the update for " + std::to_string(noMemory.width) +
+                          " x " + std::to_string(noMemory.height) + " cells");
 }
 
 Result<Renderer*> record(napi_env env, napi_value self) {
@@ -94,7 +101,7 @@ Result<napi_value> renderToStdout(napi_env env, napi_callback_info info) {
   auto frame = frameCall(env, info);
   if (!frame) return passOn(frame);
   auto drawn = celldelta::render(*frame->renderer, frame->cells.cells());
-  if (!drawn) return std::unexpected(cellArrayTooShort(drawn.error()));
+  if (!drawn) return std::unexpected(encodeFailed(drawn.error()));
   auto released = frame->cells.release();
   if (!released) return passOn(released);
   return undefinedResult(env);
@@ -104,7 +111,7 @@ Result<napi_value> renderToString(napi_env env, napi_callback_info info) {
   auto frame = frameCall(env, info);
   if (!frame) return passOn(frame);
   auto update = celldelta::encodeFrame(*frame->renderer, frame->cells.cells());
-  if (!update) return std::unexpected(cellArrayTooShort(update.error()));
+  if (!update) return std::unexpected(encodeFailed(update.error()));
   auto released = frame->cells.release();
   if (!released) return passOn(released);
   return stringResult(env, *update);

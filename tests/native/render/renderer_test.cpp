@@ -2,7 +2,12 @@
 // allocation failure, and a seeded property test over random frame sequences.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -70,8 +75,9 @@ TEST(Renderer, ShortCellArrayIsRefusedBeforeAnyCellIsCompared) {
   const auto full = cells({{'a'}, {'b'}, {'c'}, {'d'}});
   auto refused = encodeFrame(*r, std::span(full).first(7));
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().needed, 8u);
-  EXPECT_EQ(refused.error().actual, 7u);
+  const auto& tooShort = std::get<CellArrayTooShort>(refused.error());
+  EXPECT_EQ(tooShort.needed, 8u);
+  EXPECT_EQ(tooShort.actual, 7u);
   EXPECT_EQ(stored(*r), std::vector<std::uint32_t>(8, 0xFFFFFFFF));
 }
 
@@ -98,6 +104,48 @@ TEST(Renderer, UnallocatableFrameIsAnErrorAndResizeLeavesTheRecord) {
   EXPECT_EQ(r->width(), 2);
   EXPECT_EQ(r->height(), 1);
   EXPECT_EQ(stored(*r), cells({{'a'}, {'b'}}));
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// Run in a child whose address space is capped just above what it already
+// uses, so that the update of a full redraw of a large grid cannot grow.
+TEST(Renderer, UpdateThatCannotBeAllocatedIsAnErrorAndForcesAFullRedraw) {
+  if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer reserves more than the cap";
+  constexpr std::uint16_t kWidth = 2000, kHeight = 1000;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto r = Renderer::create(kWidth, kHeight);
+    std::vector<std::uint32_t> frame(2 * cellCount(kWidth, kHeight));
+    for (std::size_t i = 0; i < frame.size(); i += 2) {
+      frame[i] = 0x1F600;                      // 4 bytes of UTF-8 each
+      frame[i + 1] = 0xFF0000 | (i / 2 % 200);  // every attribute, a new colour each cell
+    }
+    // A full redraw needs about 100 MB of update; leave it 40 MB.
+    std::ifstream status("/proc/self/statm");
+    std::size_t pages = 0;
+    status >> pages;
+    const rlim_t cap = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (40u << 20);
+    const rlimit limit{cap, cap};
+    if (!r || setrlimit(RLIMIT_AS, &limit) != 0) _exit(10);
+    auto failed = encodeFrame(*r, frame);
+    if (failed || !std::holds_alternative<UpdateAllocationError>(failed.error())) _exit(11);
+    const auto& noMemory = std::get<UpdateAllocationError>(failed.error());
+    if (noMemory.width != kWidth || noMemory.height != kHeight) _exit(12);
+    const auto words = r->previousFrame().words();
+    if (!std::ranges::all_of(words, [](std::uint32_t w) { return w == 0xFFFFFFFF; })) _exit(13);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "10: setup, 11: no allocation error, 12: wrong size, "
+                                       "13: stored frame not fresh";
 }
 
 bool validUtf8(std::string_view s) {
