@@ -97,7 +97,9 @@ export declare class Renderer {
    *
    * @throws {CelldeltaError} `"InvalidArg"` when `cells` is not a
    *   `Uint32Array`, or holds fewer than 2 × width × height elements (then
-   *   nothing is drawn or remembered).
+   *   nothing is drawn or remembered); `"GenericFailure"` when there is no
+   *   memory for the update (nothing is drawn, and the next frame is drawn
+   *   whole).
    */
   render(cells: CellArray): void;
 
