@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "binding/callback_edge.hpp"
-#include "binding/callback_info.hpp"
 #include "binding/messages.hpp"
 #include "binding/registry_types.hpp"
 #include "binding/results.hpp"
@@ -25,15 +24,10 @@ napi_property_descriptor dataProperty(const char* name, napi_value value) noexce
           .data = nullptr};
 }
 
-// Extra arguments are ignored.
-Result<napi_value> reportSize(napi_env env, napi_callback_info info) {
-  auto call = fetchCall<0>(env, info);
-  if (!call) return passOn(call);
-  return currentSizeObject(env);
-}
-
-napi_value terminalSizeCallback(napi_env env, napi_callback_info info) {
-  return runCallback(env, [&] { return reportSize(env, info); });
+// Reads neither its arguments nor `this`, so whatever it is called with is
+// ignored.
+napi_value terminalSizeCallback(napi_env env, napi_callback_info) {
+  return runCallback(env, [&] { return currentSizeObject(env); });
 }
 
 }  // namespace
