@@ -1,19 +1,29 @@
+// The road of one frame, from cells to the update string:
+//
+// 1. Refuse a cell array too short for the grid, before anything is touched.
+// 2. Start the update with a reset, which also fixes what the trackers assume.
+// 3. An unchanged frame ends there (one memcmp of the whole frame).
+// 4. Otherwise walk the changed cells in row-major order: the vector search
+//    skips unchanged stretches, each changed cell is stored at once, and it
+//    gets a cursor sequence only when the cursor is not already there, SGR
+//    only for what differs from the trackers, then its character in UTF-8.
+//    Same-style one-byte characters that follow take a tight loop of their own.
 #include "render/frame_encoder.hpp"
 
 #include <algorithm>
-#include <array>
-#include <charconv>
 #include <cstring>
 #include <new>
 #include <string_view>
 
 #include "render/char_width.hpp"
 #include "render/first_difference.hpp"
+#include "render/update_bytes.hpp"
 
 namespace celldelta {
 namespace {
 
 using namespace std::string_view_literals;
+using namespace update_bytes;
 
 // What the terminal is taken to have after the bytes emitted so far. The
 // leading reset of every update establishes the initial attribute and colour
@@ -31,36 +41,6 @@ struct Trackers {
 // each, of which at most 11 are kept), and a 4-byte character.
 constexpr std::size_t kMaxCellBytes = 96;
 
-constexpr std::string_view kReset = "\x1b[0m"sv;
-
-char* put(char* out, std::string_view bytes) {
-  std::memcpy(out, bytes.data(), bytes.size());
-  return out + bytes.size();
-}
-
-char* putNumber(char* out, std::uint32_t value) {
-  return std::to_chars(out, out + 10, value).ptr;
-}
-
-char* putUtf8(char* out, char32_t ch) {
-  if (ch < 0x80) {
-    *out++ = static_cast<char>(ch);
-  } else if (ch < 0x800) {
-    *out++ = static_cast<char>(0xC0 | (ch >> 6));
-    *out++ = static_cast<char>(0x80 | (ch & 0x3F));
-  } else if (ch < 0x10000) {
-    *out++ = static_cast<char>(0xE0 | (ch >> 12));
-    *out++ = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    *out++ = static_cast<char>(0x80 | (ch & 0x3F));
-  } else {
-    *out++ = static_cast<char>(0xF0 | (ch >> 18));
-    *out++ = static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-    *out++ = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    *out++ = static_cast<char>(0x80 | (ch & 0x3F));
-  }
-  return out;
-}
-
 // Code point words that are not characters (0, surrogates, beyond U+10FFFF)
 // are drawn as a space; the word itself is still what gets stored.
 char32_t drawnCharacter(std::uint32_t cp) {
@@ -69,71 +49,6 @@ char32_t drawnCharacter(std::uint32_t cp) {
 }
 
 unsigned columnsOf(char32_t ch) { return ch < 0xA0 ? 1 : columnCount(ch); }
-
-char* putCursor(char* out, std::uint32_t row, std::uint32_t column, std::uint16_t rowOffset) {
-  // The terminal row is a 16-bit number: a row offset near 65535 wraps to the top.
-  const auto terminalRow = static_cast<std::uint16_t>(row + rowOffset + 1);
-  out = put(out, "\x1b["sv);
-  out = putNumber(out, terminalRow);
-  *out++ = ';';
-  out = putNumber(out, column + 1);
-  *out++ = 'H';
-  return out;
-}
-
-// "\e[38;5;Nm" / "\e[48;5;Nm" for every palette index, built once at compile
-// time so that a colour change is one fixed-size copy.
-struct ColourSequence {
-  char bytes[16];
-  std::uint8_t size;
-};
-
-constexpr std::array<ColourSequence, 256> colourSequences(char selector) {
-  std::array<ColourSequence, 256> table{};
-  for (unsigned index = 0; index < 256; ++index) {
-    ColourSequence& entry = table[index];
-    char* p = entry.bytes;
-    for (char c : {'\x1b', '[', selector, '8', ';', '5', ';'}) *p++ = c;
-    if (index >= 100) *p++ = static_cast<char>('0' + index / 100);
-    if (index >= 10) *p++ = static_cast<char>('0' + index / 10 % 10);
-    *p++ = static_cast<char>('0' + index % 10);
-    *p++ = 'm';
-    entry.size = static_cast<std::uint8_t>(p - entry.bytes);
-  }
-  return table;
-}
-
-constexpr auto kForegroundSequences = colourSequences('3');
-constexpr auto kBackgroundSequences = colourSequences('4');
-
-// The SGR sequences of every attribute set, bit 0 first; bit 5 (inverse) is
-// SGR 7, and SGR 6 is never used. Eight 4-byte sequences at most.
-struct AttributeSequence {
-  char bytes[32];
-  std::uint8_t size;
-};
-
-constexpr std::array<AttributeSequence, 256> attributeSequences() {
-  constexpr char kCodes[8] = {'1', '2', '3', '4', '5', '7', '8', '9'};
-  std::array<AttributeSequence, 256> table{};
-  for (unsigned set = 0; set < 256; ++set) {
-    char* p = table[set].bytes;
-    for (unsigned bit = 0; bit < 8; ++bit) {
-      if (!(set & (1u << bit))) continue;
-      for (char c : {'\x1b', '[', kCodes[bit], 'm'}) *p++ = c;
-    }
-    table[set].size = static_cast<std::uint8_t>(p - table[set].bytes);
-  }
-  return table;
-}
-
-constexpr auto kAttributeSequences = attributeSequences();
-
-template <typename Sequence>
-char* putSequence(char* out, const Sequence& sequence) {
-  std::memcpy(out, sequence.bytes, sizeof sequence.bytes);
-  return out + sequence.size;
-}
 
 // Attributes first: SGR has no way to switch one attribute off that works
 // everywhere, so any change of the set goes through a full reset, which also
