@@ -62,23 +62,6 @@ inline std::string fillPipe(int writeFd) {
   return filler;
 }
 
-// Everything waiting in a packet pipe, one element per write(2) call.
-inline std::vector<std::string> takePackets(int readFd) {
-  setNonBlocking(readFd, true);
-  std::vector<std::string> packets;
-  char chunk[8192];
-  for (;;) {
-    const ssize_t n = ::read(readFd, chunk, sizeof chunk);
-    if (n > 0) {
-      packets.emplace_back(chunk, static_cast<std::size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      return packets;
-    }
-  }
-}
-
 // Blocking: every packet until the write end is closed.
 inline std::vector<std::string> readPacketsToEnd(int readFd) {
   std::vector<std::string> packets;
@@ -93,6 +76,12 @@ inline std::vector<std::string> readPacketsToEnd(int readFd) {
       return packets;
     }
   }
+}
+
+// Everything waiting in a packet pipe, one element per write(2) call.
+inline std::vector<std::string> takePackets(int readFd) {
+  setNonBlocking(readFd, true);
+  return readPacketsToEnd(readFd);
 }
 
 inline std::string readToEnd(int readFd) {

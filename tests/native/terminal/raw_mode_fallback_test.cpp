@@ -6,6 +6,7 @@
 
 #include "terminal/raw_mode.hpp"
 #include "terminal/terminal_attributes.hpp"
+#include "pty_fixture.hpp"
 #include "terminal_test_support.hpp"
 #include "termios_oracle.hpp"
 
@@ -45,18 +46,7 @@ void setSpeedCodes(int fd, std::uint32_t output, std::uint32_t input, std::uint3
   EXPECT_EQ(kernelRecord(fd).c_cflag & (kCbaud | kCibaud), output | input << kIbaudShift);
 }
 
-class FallbackTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    auto pty = terminal_test::openPty();
-    ASSERT_TRUE(pty) << "openpty failed";
-    pty_ = std::move(*pty);
-    ASSERT_TRUE(terminal_test::makeCooked(slave()));
-  }
-  int slave() const { return pty_.slave.get(); }
-
-  terminal_test::Pty pty_;
-};
+using FallbackTest = terminal_test::PtyTest;
 
 // The kernel's own speed decoding is the judge of the older read's decoding,
 // for every fixed speed code, with the input speed given and left at B0.

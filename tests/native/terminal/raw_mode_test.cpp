@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 
 #include "terminal/raw_mode.hpp"
+#include "pty_fixture.hpp"
 #include "terminal_test_support.hpp"
 #include "termios_oracle.hpp"
 
@@ -21,18 +22,7 @@ std::string describe(const std::expected<void, OsError>& result) {
   return result ? "success" : result.error().displayText();
 }
 
-class RawModeTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    auto pty = terminal_test::openPty();
-    ASSERT_TRUE(pty) << "openpty failed";
-    pty_ = std::move(*pty);
-    ASSERT_TRUE(terminal_test::makeCooked(slave()));
-  }
-  int slave() const { return pty_.slave.get(); }
-
-  terminal_test::Pty pty_;
-};
+using RawModeTest = terminal_test::PtyTest;
 
 TEST_F(RawModeTest, EnableChangesOnlyTheRawModeBits) {
   EXPECT_EQ(runInChild([&]() -> std::string {
