@@ -9,24 +9,49 @@ namespace {
 
 constexpr const char* kFlushWroteNothing = "failed to write the buffered data";
 constexpr const char* kStraightWroteNothing = "failed to write whole buffer";
+constexpr std::size_t kNoNewline = std::string_view::npos;
+
+// The position of the last newline in data, or kNoNewline. memrchr is
+// vectorised and stops at the last newline, but text without one is read
+// whole.
+std::size_t lastNewlineIn(std::string_view data) {
+  if (data.empty()) return kNoNewline;
+  const void* found = ::memrchr(data.data(), '\n', data.size());
+  return found == nullptr ? kNoNewline
+                          : static_cast<std::size_t>(static_cast<const char*>(found) - data.data());
+}
 
 }  // namespace
 
 std::expected<void, OsError> OutputStream::writeAll(std::string_view data) {
-  const auto guard = lock();
-  // memrchr is vectorised; a frame of several hundred kilobytes is searched
-  // here on every write.
-  const void* found = data.empty() ? nullptr : ::memrchr(data.data(), '\n', data.size());
-  if (found == nullptr) {
+  const std::lock_guard guard(mutex_);
+  return writeHeld(data, lastNewlineIn(data));
+}
+
+std::expected<void, OsError> OutputStream::flush() {
+  const std::lock_guard guard(mutex_);
+  return sendBuffer();
+}
+
+void OutputStream::writeAllAndFlush(std::string_view data, Newlines newlines) {
+  const std::lock_guard guard(mutex_);
+  const std::size_t lastNewline = newlines == Newlines::none ? kNoNewline : lastNewlineIn(data);
+  (void)writeHeld(data, lastNewline);
+  (void)sendBuffer();
+}
+
+// Bytes up to the last newline are a finished line and go out now; the rest
+// waits in the buffer for more text, as long as it fits.
+std::expected<void, OsError> OutputStream::writeHeld(std::string_view data, std::size_t lastNewline) {
+  if (lastNewline == kNoNewline) {
     // A finished line waiting in the buffer goes out before more text joins it.
     if (fill_ > 0 && buffer_[fill_ - 1] == '\n') {
       if (auto sent = sendBuffer(); !sent) return sent;
     }
     return store(data);
   }
-  const auto headSize = static_cast<std::size_t>(static_cast<const char*>(found) - data.data()) + 1;
-  const std::string_view head = data.substr(0, headSize);
-  const std::string_view tail = data.substr(headSize);
+  const std::string_view head = data.substr(0, lastNewline + 1);
+  const std::string_view tail = data.substr(lastNewline + 1);
   if (fill_ == 0) {
     if (auto sent = sendStraight(head); !sent) return sent;
   } else {
@@ -34,11 +59,6 @@ std::expected<void, OsError> OutputStream::writeAll(std::string_view data) {
     if (auto sent = sendBuffer(); !sent) return sent;
   }
   return store(tail);
-}
-
-std::expected<void, OsError> OutputStream::flush() {
-  const auto guard = lock();
-  return sendBuffer();
 }
 
 std::expected<void, OsError> OutputStream::store(std::string_view data) {
@@ -79,13 +99,6 @@ OutputStream& standardOutput() {
   // Never destroyed: code running during process exit may still write.
   static OutputStream* const stream = new OutputStream(1);
   return *stream;
-}
-
-void writeStdout(OutputStream& stream, std::string_view bytes) {
-  const auto guard = stream.lock();
-  // A frame that cannot be written is lost; the caller has nobody to tell.
-  (void)stream.writeAll(bytes);
-  (void)stream.flush();
 }
 
 }  // namespace celldelta

@@ -12,6 +12,12 @@
 
 namespace celldelta {
 
+// What a writer knows about newline bytes (0x0A) in what it hands over. The
+// last newline decides where the stream cuts its output into write(2) calls,
+// so bytes that may hold one are searched for it; an update made by the frame
+// encoder draws every character it writes and can hold none.
+enum class Newlines { possible, none };
+
 class OutputStream {
  public:
   static constexpr std::size_t kBufferSize = 1024;
@@ -20,21 +26,26 @@ class OutputStream {
   OutputStream(const OutputStream&) = delete;
   OutputStream& operator=(const OutputStream&) = delete;
 
-  // Each takes the stream's lock by itself (reentrant: a holder may call in).
+  // Each takes the stream's lock by itself.
   std::expected<void, OsError> writeAll(std::string_view data);
   std::expected<void, OsError> flush();
 
-  // Holding this keeps other threads' writes out, e.g. across writeAll+flush.
-  std::unique_lock<std::recursive_mutex> lock() { return std::unique_lock(mutex_); }
+  // writeAll then flush, as one hold of the lock: no other writer's bytes get
+  // in between. A failed writeAll is still followed by the flush; failures
+  // are dropped.
+  void writeAllAndFlush(std::string_view data, Newlines newlines);
 
  private:
+  // The parts below run with the lock held. lastNewline is the position of
+  // the last newline in data, npos for none.
+  std::expected<void, OsError> writeHeld(std::string_view data, std::size_t lastNewline);
   std::expected<void, OsError> store(std::string_view data);
   void append(std::string_view data);  // caller has checked the room
   std::expected<void, OsError> sendBuffer();
   std::expected<void, OsError> sendStraight(std::string_view data);
 
   int fd_;
-  std::recursive_mutex mutex_;
+  std::recursive_mutex mutex_;  // reentrant: a holder may take it again
   std::size_t fill_ = 0;
   char buffer_[kBufferSize];
 };
@@ -44,7 +55,12 @@ OutputStream& standardOutput();
 
 // Writes bytes whole and flushes them under one hold of the stream's lock;
 // failures are dropped (a frame that cannot be written is simply lost).
-void writeStdout(OutputStream& stream, std::string_view bytes);
-inline void writeStdout(std::string_view bytes) { writeStdout(standardOutput(), bytes); }
+inline void writeStdout(OutputStream& stream, std::string_view bytes,
+                        Newlines newlines = Newlines::possible) {
+  stream.writeAllAndFlush(bytes, newlines);
+}
+inline void writeStdout(std::string_view bytes, Newlines newlines = Newlines::possible) {
+  writeStdout(standardOutput(), bytes, newlines);
+}
 
 }  // namespace celldelta

@@ -28,15 +28,40 @@ TEST(WriteStdout, PendingBytesGoOutFirst) {
       {"abc", "def", {"abcdef"}},           // one call together
       {"abc", "de\nf", {"abcde\n", "f"}},
       {"abc", big, {"abc", big}},           // pending first, then straight
+      {"", std::string(1023, 'f'), {std::string(1023, 'f')}},
+      {"", std::string(1024, 'f'), {std::string(1024, 'f')}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.frame.substr(0, 8));
+    // Told that there is no newline, the stream must cut its calls exactly
+    // where the search would have.
+    const bool newlineFree = c.frame.find('\n') == std::string::npos;
+    for (const Newlines newlines : {Newlines::possible, Newlines::none}) {
+      if (newlines == Newlines::none && !newlineFree) continue;
+      SCOPED_TRACE(c.frame.substr(0, 8) + (newlines == Newlines::none ? " (no newlines)" : ""));
+      testing::Pipe pipe = makePipe(O_DIRECT);
+      OutputStream stream(pipe.write.get());
+      ASSERT_TRUE(stream.writeAll(c.pending).has_value());
+      ASSERT_EQ(takePackets(pipe.read.get()), Packets{});
+      writeStdout(stream, c.frame, newlines);
+      EXPECT_EQ(takePackets(pipe.read.get()), c.calls);
+    }
+  }
+}
+
+// A line kept back by a failed flush leaves before a newline-free frame joins
+// the buffer, in both modes.
+TEST(WriteStdout, KeptLineLeavesBeforeTheFrame) {
+  for (const Newlines newlines : {Newlines::possible, Newlines::none}) {
+    SCOPED_TRACE(newlines == Newlines::none ? "no newlines" : "newlines possible");
+    testing::UniqueFd device(::open("/dev/full", O_WRONLY | O_CLOEXEC));
+    ASSERT_GE(device.get(), 0);
+    OutputStream stream(device.get());
+    ASSERT_TRUE(stream.writeAll("ab").has_value());
+    ASSERT_FALSE(stream.writeAll("c\n").has_value());  // kept in the buffer
     testing::Pipe pipe = makePipe(O_DIRECT);
-    OutputStream stream(pipe.write.get());
-    ASSERT_TRUE(stream.writeAll(c.pending).has_value());
-    ASSERT_EQ(takePackets(pipe.read.get()), Packets{});
-    writeStdout(stream, c.frame);
-    EXPECT_EQ(takePackets(pipe.read.get()), c.calls);
+    ::dup2(pipe.write.get(), device.get());
+    writeStdout(stream, "frame", newlines);
+    EXPECT_EQ(takePackets(pipe.read.get()), (Packets{"abc\n", "frame"}));
   }
 }
 
