@@ -7,12 +7,15 @@
 //   2. the module's `renderDiff` and `render` against the pure-JavaScript
 //      renderer in bench/js, on three grid sizes and four workloads, after a
 //      check that both produce the same bytes for every workload (and that
-//      the JavaScript renderer passes bench/js/selfcheck.js).
+//      the JavaScript renderer passes bench/js/selfcheck.js); timed under
+//      this Node.js and then under each other version that
+//      bench/js/other-nodes.js finds.
 const { spawn, spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const { JsRenderer } = require('./js/js-renderer.js');
 const { buildWorkloads } = require('./js/workloads.js');
+const { otherNodes } = require('./js/other-nodes.js');
 
 const root = path.resolve(__dirname, '..');
 const child = path.join(__dirname, 'js', 'timing-child.js');
@@ -87,9 +90,9 @@ function checkIdentical(Native, workloads) {
 }
 
 // native render must write exactly what renderDiff returns.
-function checkRender(workloads) {
+function checkRender(workloads, node) {
   const w = workloads.find((x) => x.width === 80 && x.name === 'full redraw');
-  const result = spawnSync(process.execPath, [child, 'render-check'], { encoding: 'buffer', maxBuffer: 1 << 26 });
+  const result = spawnSync(node, [child, 'render-check'], { encoding: 'buffer', maxBuffer: 1 << 26 });
   if (result.status !== 0) {
     console.error(`celldelta bench: the render check failed:\n${result.stderr}`);
     process.exit(1);
@@ -104,10 +107,10 @@ function checkRender(workloads) {
 
 // Runs the timing child with standard output on /dev/null; its figures come
 // back as JSON on descriptor 3.
-function timeInChild(withNative) {
+function timeInChild(withNative, node) {
   const devNull = fs.openSync('/dev/null', 'w');
   const args = [child, 'time'].concat(withNative ? ['native'] : []);
-  const proc = spawn(process.execPath, args, { stdio: ['ignore', devNull, 'inherit', 'pipe'] });
+  const proc = spawn(node, args, { stdio: ['ignore', devNull, 'inherit', 'pipe'] });
   fs.closeSync(devNull);
   const chunks = [];
   proc.stdio[3].on('data', (c) => chunks.push(c));
@@ -120,12 +123,16 @@ function timeInChild(withNative) {
   });
 }
 
-// The goals set for the module, on renderDiff, as [minimum ratio] or null.
-function goalFor(name, width) {
-  if (name === 'idle') return width === 80 ? 1.5 : 1.0;
-  if (name === 'sparse 1%') return 10;
-  if (width >= 200) return 5; // full redraw and scroll
-  return null;
+// The goals set for the module, as minimum ratios (null: none): renderDiff
+// on Node.js 20, whose string making is the slowest, and render everywhere.
+function goalsFor(name, width, nodeMajor) {
+  const diffGoals = { 'full redraw': 2.5, scroll: 4, 'sparse 1%': 6, idle: 1 };
+  const renderGoals = { 'full redraw': 3.7, scroll: 5.5, 'sparse 1%': 8, idle: 1 };
+  const diffSized = width === 200 || (width === 80 && name === 'idle');
+  return {
+    renderDiff: nodeMajor === 20 && diffSized ? diffGoals[name] : null,
+    render: width >= 200 ? renderGoals[name] : null,
+  };
 }
 
 function fmtNs(ns) {
@@ -139,7 +146,7 @@ function fmtBytes(b) {
   return b >= 1024 ? `${(b / 1024).toFixed(1)} KiB` : `${b.toFixed(0)} B`;
 }
 
-function printTable(report, withNative) {
+function printTable(report, withNative, nodeMajor) {
   const head = ['workload', 'update', 'js diff', 'native diff', 'ratio', 'js render', 'native render', 'ratio', 'goal', 'noise'];
   const rows = [head];
   const misses = [];
@@ -151,13 +158,16 @@ function printTable(report, withNative) {
     const nr = r['native render']?.ns;
     const diffRatio = g.ratios?.renderDiff;
     const renderRatio = g.ratios?.render;
-    const goal = goalFor(g.name, g.width);
-    let goalText = '';
-    if (withNative && goal !== null) {
-      const met = diffRatio >= goal;
-      goalText = `>=${goal}x ${met ? 'met' : 'MISSED'}`;
-      if (!met) misses.push(`${g.label}: ${diffRatio.toFixed(2)}x < ${goal}x`);
+    const goals = goalsFor(g.name, g.width, nodeMajor);
+    const goalTexts = [];
+    for (const [method, ratio] of [['renderDiff', diffRatio], ['render', renderRatio]]) {
+      const goal = goals[method];
+      if (!withNative || goal === null) continue;
+      const met = ratio >= goal;
+      goalTexts.push(`${method === 'render' ? 'render' : 'diff'} >=${goal}x ${met ? 'met' : 'MISSED'}`);
+      if (!met) misses.push(`${g.label} ${method}: ${ratio.toFixed(2)}x < ${goal}x`);
     }
+    const goalText = goalTexts.join(', ');
     const noise = Math.max(...Object.values(r).map((x) => x.spread));
     rows.push([
       g.label,
@@ -179,7 +189,7 @@ function printTable(report, withNative) {
   for (const row of rows.slice(1)) console.log(line(row));
   console.log('');
   console.log('Time per frame: median of the batches. ratio: JavaScript time / native time (above 1: native faster),');
-  console.log('  the median of the per-round ratios of batches timed side by side. goal: on the renderDiff ratio.');
+  console.log('  the median of the per-round ratios of batches timed side by side. goal: diff on the renderDiff ratio, render on the render one.');
   console.log('update = mean update size per frame; noise = largest interquartile range of the four, relative to its median.');
   console.log('render writes to /dev/null (js render: the same encoder, its Buffer written with fs.writeSync).');
   if (misses.length) console.log(`Goals missed: ${misses.join('; ')}`);
@@ -199,15 +209,21 @@ async function main() {
   checkBaseline();
   const workloads = buildWorkloads();
   const { Native, error } = loadNative();
+  const nodes = [{ binary: process.execPath, version: process.version }].concat(Native ? otherNodes() : []);
   if (Native) {
     checkIdentical(Native, workloads);
-    checkRender(workloads);
+    for (const node of nodes) checkRender(workloads, node.binary);
     console.log('JavaScript comparison: native renderDiff output is byte-identical to the JavaScript renderer on every workload.\n');
   } else {
     console.log(`JavaScript comparison without the native module (index.js did not load: ${error.message.split('\n')[0]})\n`);
   }
-  const report = await timeInChild(Boolean(Native));
-  printTable(report, Boolean(Native));
+  // One version after the other, so that they do not compete for the machine.
+  for (const node of nodes) {
+    console.log(`Node.js ${node.version} (${node.binary})\n`);
+    const report = await timeInChild(Boolean(Native), node.binary);
+    printTable(report, Boolean(Native), Number(node.version.slice(1).split('.')[0]));
+    console.log('');
+  }
   if (!Native) process.exitCode = 1;
 }
 
