@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "binding/messages.hpp"
+#include "binding/errors.hpp"
 
 namespace celldelta::binding {
 namespace {

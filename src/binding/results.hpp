@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "binding/binding_error.hpp"
+#include "binding/errors.hpp"
 
 namespace celldelta::binding {
 

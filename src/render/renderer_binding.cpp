@@ -5,13 +5,10 @@
 #include <string>
 #include <variant>
 
-#include "binding/callback_edge.hpp"
-#include "binding/callback_info.hpp"
-#include "binding/cell_array.hpp"
-#include "binding/native_class.hpp"
-#include "binding/number_conversion.hpp"
+#include "binding/callback.hpp"
+#include "binding/classes.hpp"
+#include "binding/conversions.hpp"
 #include "binding/results.hpp"
-#include "binding/text_conversion.hpp"
 #include "output/output_stream.hpp"
 #include "render/frame_encoder.hpp"
 #include "render/renderer.hpp"

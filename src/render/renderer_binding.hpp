@@ -2,7 +2,7 @@
 // The JavaScript class Renderer: one native Renderer record per object.
 #include <node_api.h>
 
-#include "binding/registry_types.hpp"
+#include "binding/classes.hpp"
 
 namespace celldelta::binding {
 

@@ -5,10 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "binding/callback_edge.hpp"
-#include "binding/callback_info.hpp"
-#include "binding/messages.hpp"
-#include "binding/native_class.hpp"
+#include "binding/callback.hpp"
+#include "binding/classes.hpp"
+#include "binding/errors.hpp"
 #include "binding/results.hpp"
 #include "terminal/terminal_guard.hpp"
 #include "terminal/terminal_size_binding.hpp"

@@ -2,7 +2,7 @@
 // The JavaScript class TerminalGuard: one native guard record per object.
 #include <node_api.h>
 
-#include "binding/registry_types.hpp"
+#include "binding/classes.hpp"
 
 namespace celldelta::binding {
 

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "binding/callback_edge.hpp"
-#include "binding/messages.hpp"
-#include "binding/registry_types.hpp"
+#include "binding/callback.hpp"
+#include "binding/classes.hpp"
+#include "binding/errors.hpp"
 #include "binding/results.hpp"
 
 namespace celldelta::binding {

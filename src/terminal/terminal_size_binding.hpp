@@ -3,7 +3,7 @@
 // TerminalGuard.prototype.getSize().
 #include <node_api.h>
 
-#include "binding/binding_error.hpp"
+#include "binding/errors.hpp"
 #include "terminal/size_query.hpp"
 
 namespace celldelta::binding {

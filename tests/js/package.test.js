@@ -62,7 +62,7 @@ test('npm pack gives a package that installs, builds and draws in an empty proje
   const [packed] = JSON.parse(run(NPM, ['pack', '--json', '--pack-destination', dir], ROOT));
   const files = packed.files.map((f) => f.path);
   for (const needed of ['package.json', 'index.js', 'index.d.ts', 'CMakeLists.txt', 'scripts/build.js',
-    'src/render/char_width_table.inc', 'src/render/frame_encoder.cpp', 'src/binding/module_entry.cpp']) {
+    'src/render/char_width_table.inc', 'src/render/frame_encoder.cpp', 'src/module/module_entry.cpp']) {
     assert.ok(files.includes(needed), `the package lacks ${needed}`);
   }
   const sources = fs.readdirSync(path.join(ROOT, 'src'), { recursive: true }).map((f) => `src/${f}`);

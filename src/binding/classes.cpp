@@ -1,39 +1,13 @@
-#include "binding/registry.hpp"
+#include "binding/classes.hpp"
 
-#include <algorithm>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
-#include "binding/binding_error.hpp"
-#include "binding/callback_edge.hpp"
-#include "binding/registry_types.hpp"
-#include "render/renderer_binding.hpp"
-#include "terminal/terminal_guard_binding.hpp"
-#include "terminal/terminal_size_binding.hpp"
+#include "binding/callback.hpp"
 
 namespace celldelta::binding {
 
 namespace {
-
-// What the module exports, read in full by every environment that loads it.
-// One line per entry; the order of each list is the order of definition.
-constexpr std::initializer_list<ExportEntry> kExportList = {
-    {"terminalSize", makeTerminalSizeFunction},
-};
-
-constexpr std::initializer_list<ClassEntry> kClassTable = {
-    {"Renderer", kRendererProperties},
-    {"TerminalGuard", kTerminalGuardProperties},
-};
-
-constexpr bool hasOneConstructor(const ClassEntry& entry) {
-  return std::ranges::count_if(entry.properties, [](const PropertyEntry& property) {
-           return property.isConstructor != 0;
-         }) == 1;
-}
-static_assert(std::ranges::all_of(kClassTable, hasOneConstructor),
-              "every class needs exactly one constructor entry");
 
 Result<void> registerExport(napi_env env, napi_value exports, const ExportEntry& entry) {
   auto value = entry.make(env);
@@ -82,11 +56,12 @@ Result<void> registerClass(napi_env env, napi_value exports, const ClassEntry& e
 
 }  // namespace
 
-napi_value registerModule(napi_env env, napi_value exports) noexcept {
-  for (const ExportEntry& entry : kExportList) {
+napi_value registerModule(napi_env env, napi_value exports, std::span<const ExportEntry> exportList,
+                          std::span<const ClassEntry> classTable) noexcept {
+  for (const ExportEntry& entry : exportList) {
     runStep(env, [&] { return registerExport(env, exports, entry); });
   }
-  for (const ClassEntry& entry : kClassTable) {
+  for (const ClassEntry& entry : classTable) {
     runStep(env, [&] { return registerClass(env, exports, entry); });
   }
   return exports;

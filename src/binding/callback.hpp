@@ -1,18 +1,36 @@
 #pragma once
-// Where native work hands its outcome to the host: a value is returned, an
-// error is thrown and no value returned. Nothing of C++ leaks past this
-// point; an allocation that fails on the way becomes a thrown error too.
+// The two ends of every callback. First, `this` and exactly as many arguments
+// as the member takes (missing ones arrive as undefined, extra ones are
+// ignored). Last, where native work hands its outcome to the host: a value is
+// returned, an error is thrown and no value returned. Nothing of C++ leaks
+// past that point; an allocation that fails on the way becomes a thrown error
+// too.
 #include <node_api.h>
 
+#include <array>
+#include <cstddef>
 #include <exception>
 #include <new>
 
-#include "binding/binding_error.hpp"
-#include "binding/throw_error.hpp"
+#include "binding/errors.hpp"
 
 namespace celldelta::binding {
 
-inline constexpr const char* kOutOfMemory = "Out of memory";
+template <std::size_t N>
+struct CallFrame {
+  napi_value self = nullptr;
+  std::array<napi_value, N> args{};
+};
+
+template <std::size_t N>
+Result<CallFrame<N>> fetchCall(napi_env env, napi_callback_info info) {
+  CallFrame<N> frame;
+  std::size_t count = N;
+  napi_value* argv = N == 0 ? nullptr : frame.args.data();
+  const napi_status status = napi_get_cb_info(env, info, &count, argv, &frame.self, nullptr);
+  if (status != napi_ok) return std::unexpected(BindingError(status, kCallInfoFailed));
+  return frame;
+}
 
 namespace detail {
 

@@ -1,0 +1,230 @@
+#include "binding/conversions.hpp"
+
+#include <array>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace celldelta::binding {
+
+// ---- Type names -----------------------------------------------------------
+
+namespace {
+
+constexpr std::array<std::string_view, 9> kValueTypeNames{
+    "Undefined", "Null", "Boolean", "Number", "String", "Symbol", "Object", "Function", "External",
+};
+
+}  // namespace
+
+std::string_view valueTypeName(napi_valuetype type) noexcept {
+  const auto index = static_cast<std::uint32_t>(type);
+  return index < kValueTypeNames.size() ? kValueTypeNames[index] : "Unknown";
+}
+
+// ---- Numbers --------------------------------------------------------------
+
+Result<std::uint16_t> toU16(napi_env env, napi_value value) {
+  std::uint32_t number = 0;
+  const napi_status read = napi_get_value_uint32(env, value, &number);
+  if (read != napi_ok) {
+    napi_valuetype type = napi_undefined;
+    const napi_status typed = napi_typeof(env, value, &type);
+    if (typed != napi_ok) return std::unexpected(BindingError(typed, ""));
+    std::string message("Failed to convert napi value ");
+    message.append(valueTypeName(type)).append(" into ").append(kU16Target);
+    return std::unexpected(BindingError(read, std::move(message)));
+  }
+  if (number > std::numeric_limits<std::uint16_t>::max()) {
+    return std::unexpected(
+        BindingError(BindingStatus::GenericFailure, "Failed to convert u32 to u16"));
+  }
+  return static_cast<std::uint16_t>(number);
+}
+
+// ---- Text -----------------------------------------------------------------
+
+namespace {
+
+std::unexpected<BindingError> refused(napi_env env, napi_value value, napi_status status,
+                                      std::string_view opening, unsigned depth) {
+  auto description = detail::describeValue(env, value, depth);
+  if (!description) return passOn(description);
+  std::string message(opening);
+  message.append(*description).append("` into ").append(kStringTarget);
+  return std::unexpected(BindingError(status, std::move(message)));
+}
+
+}  // namespace
+
+Result<std::string> toText(napi_env env, napi_value value) { return detail::toText(env, value, 0); }
+
+Result<std::string> detail::toText(napi_env env, napi_value value, unsigned depth) {
+  std::size_t length = 0;
+  const napi_status measured = napi_get_value_string_utf8(env, value, nullptr, 0, &length);
+  if (measured != napi_ok) {
+    return refused(env, value, measured, "Failed to convert JavaScript value `", depth);
+  }
+  std::string bytes(length + 1, '\0');
+  std::size_t copied = 0;
+  const napi_status read =
+      napi_get_value_string_utf8(env, value, bytes.data(), bytes.size(), &copied);
+  if (read != napi_ok) return refused(env, value, read, "Failed to convert napi `", depth);
+  bytes.resize(copied);
+  return bytes;
+}
+
+// ---- Describing a refused value ------------------------------------------
+
+namespace {
+
+// A function's name may be a function whose name is a function, possibly in a
+// cycle; past this nesting a function is shown by its type name alone.
+constexpr unsigned kMaxNesting = 4;
+
+std::unexpected<BindingError> failed(napi_status status, std::string_view message) {
+  return std::unexpected(BindingError(status, message));
+}
+
+// "Boolean true ", "Number 42 ".
+Result<std::string> describePrimitive(napi_env env, napi_value value, std::string_view typeName,
+                                      unsigned depth) {
+  napi_value text = nullptr;
+  const napi_status coerced = napi_coerce_to_string(env, value, &text);
+  if (coerced != napi_ok) return failed(coerced, "");
+  auto bytes = detail::toText(env, text, depth + 1);
+  if (!bytes) return passOn(bytes);
+  return std::string(typeName).append(" ").append(*bytes).append(" ");
+}
+
+Result<napi_value> stringifyFunction(napi_env env) {
+  napi_value global = nullptr;
+  napi_status status = napi_get_global(env, &global);
+  if (status != napi_ok) return failed(status, "Get global object from Env failed");
+  napi_value json = nullptr;
+  status = napi_get_named_property(env, global, "JSON", &json);
+  if (status != napi_ok) return failed(status, "get_named_property_unchecked error");
+  napi_value stringify = nullptr;
+  status = napi_get_named_property(env, json, "stringify", &stringify);
+  if (status != napi_ok) return failed(status, "get_named_property_unchecked error");
+  return stringify;
+}
+
+// "Object " and the JSON text of the value.
+Result<std::string> describeObject(napi_env env, napi_value value, unsigned depth) {
+  auto stringify = stringifyFunction(env);
+  if (!stringify) return passOn(stringify);
+  napi_value receiver = nullptr;
+  napi_status status = napi_get_undefined(env, &receiver);
+  if (status != napi_ok) return failed(status, "Get undefined value failed");
+  napi_value json = nullptr;
+  status = napi_call_function(env, receiver, *stringify, 1, &value, &json);
+  if (failedByThrowing(env, status)) {
+    return std::unexpected(errorFromThrownValue(env, takePendingException(env)));
+  }
+  if (status != napi_ok) return failed(status, "Call Function failed");
+  auto text = detail::toText(env, json, depth + 1);
+  if (!text) return passOn(text);
+  return std::string("Object ").append(*text);
+}
+
+// "function foo(..) ", or "function anonymous(..) " for an empty name.
+Result<std::string> describeFunction(napi_env env, napi_value value, unsigned depth) {
+  if (depth >= kMaxNesting) return std::string(valueTypeName(napi_function));
+  napi_value nameValue = nullptr;
+  const napi_status status = napi_get_named_property(env, value, "name", &nameValue);
+  if (status != napi_ok) return failed(status, "Get function name failed");
+  auto name = detail::toText(env, nameValue, depth + 1);
+  if (!name) return passOn(name);
+  if (name->empty()) name->assign("anonymous");
+  return std::string("function ").append(*name).append("(..) ");
+}
+
+}  // namespace
+
+Result<std::string> describeValue(napi_env env, napi_value value) {
+  return detail::describeValue(env, value, 0);
+}
+
+Result<std::string> detail::describeValue(napi_env env, napi_value value, unsigned depth) {
+  napi_valuetype type = napi_undefined;
+  const napi_status status = napi_typeof(env, value, &type);
+  if (status != napi_ok) return failed(status, "");
+  switch (type) {
+    case napi_boolean:
+    case napi_number:
+      return describePrimitive(env, value, valueTypeName(type), depth);
+    case napi_object:
+      return describeObject(env, value, depth);
+    case napi_function:
+      return describeFunction(env, value, depth);
+    default:
+      return std::string(valueTypeName(type));
+  }
+}
+
+// ---- Cell arrays ----------------------------------------------------------
+
+namespace {
+
+// Names of the typed array types up to float64; the 64-bit integer arrays and
+// any later type are "Unknown".
+constexpr std::array<std::string_view, 9> kTypedArrayNames{
+    "Int8", "Uint8", "Uint8Clamped", "Int16", "Uint16", "Int32", "Uint32", "Float32", "Float64",
+};
+
+std::string_view typedArrayName(napi_typedarray_type type) noexcept {
+  const auto index = static_cast<std::size_t>(type);
+  return index < kTypedArrayNames.size() ? kTypedArrayNames[index] : "Unknown";
+}
+
+}  // namespace
+
+CellArrayArgument::CellArrayArgument(CellArrayArgument&& other) noexcept
+    : env_(other.env_), ref_(std::exchange(other.ref_, nullptr)), cells_(other.cells_) {}
+
+Result<CellArrayArgument> CellArrayArgument::take(napi_env env, napi_value value) {
+  napi_ref ref = nullptr;
+  napi_status status = napi_create_reference(env, value, 1, &ref);
+  if (status != napi_ok) {
+    return std::unexpected(BindingError(status, "Failed to create reference from TypedArray"));
+  }
+  CellArrayArgument argument(env, ref);
+  napi_typedarray_type type = napi_int8_array;
+  std::size_t length = 0;
+  void* data = nullptr;
+  napi_value buffer = nullptr;
+  std::size_t byteOffset = 0;
+  status = napi_get_typedarray_info(env, value, &type, &length, &data, &buffer, &byteOffset);
+  if (status != napi_ok) return std::unexpected(BindingError(status, "Get TypedArray info failed"));
+  if (type != napi_uint32_array) {
+    std::string message("Expected Uint32Array, got ");
+    message.append(typedArrayName(type)).append("Array");
+    return std::unexpected(BindingError(BindingStatus::InvalidArg, std::move(message)));
+  }
+  // The data pointer already points at the view's first element.
+  if (data != nullptr) argument.cells_ = {static_cast<const std::uint32_t*>(data), length};
+  return argument;
+}
+
+Result<void> CellArrayArgument::release() {
+  const ReleaseFailure failure = releaseReference();
+  if (failure.status == napi_ok) return {};
+  return std::unexpected(BindingError(failure.status, failure.message));
+}
+
+CellArrayArgument::ReleaseFailure CellArrayArgument::releaseReference() noexcept {
+  if (ref_ == nullptr) return {napi_ok, nullptr};
+  const napi_ref ref = std::exchange(ref_, nullptr);
+  cells_ = {};
+  std::uint32_t remaining = 1;
+  napi_status status = napi_reference_unref(env_, ref, &remaining);
+  if (status != napi_ok) return {status, "Failed to unref ArrayBuffer reference in drop"};
+  if (remaining != 0) return {napi_ok, nullptr};
+  status = napi_delete_reference(env_, ref);
+  if (status != napi_ok) return {status, "Failed to delete ArrayBuffer reference in drop"};
+  return {napi_ok, nullptr};
+}
+
+}  // namespace celldelta::binding

@@ -1,0 +1,75 @@
+#pragma once
+// Arguments from JavaScript as native values. Nothing is coerced: a value of
+// another type is refused with a message that describes it, and a number
+// outside the native type's range is refused, never clamped.
+#include <node_api.h>
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "binding/errors.hpp"
+
+namespace celldelta::binding {
+
+// Read as ToUint32 of a number.
+Result<std::uint16_t> toU16(napi_env env, napi_value value);
+
+// A JavaScript string as its UTF-8 bytes.
+Result<std::string> toText(napi_env env, napi_value value);
+
+// A cell array argument: a Uint32Array whose elements are read in place for
+// the duration of one call, kept alive by a reference the call holds.
+class CellArrayArgument {
+ public:
+  // Refuses anything that is not a Uint32Array, naming what it got.
+  static Result<CellArrayArgument> take(napi_env env, napi_value value);
+
+  CellArrayArgument(CellArrayArgument&& other) noexcept;
+  CellArrayArgument& operator=(CellArrayArgument&&) = delete;
+  CellArrayArgument(const CellArrayArgument&) = delete;
+  CellArrayArgument& operator=(const CellArrayArgument&) = delete;
+  // On a path that already failed the first error wins, so a failed release
+  // here is not reported.
+  ~CellArrayArgument() { (void)releaseReference(); }
+
+  // The view's own elements (empty for a view without data).
+  std::span<const std::uint32_t> cells() const noexcept { return cells_; }
+
+  // Gives the reference back once the work is done; a failure of the host
+  // becomes the call's error. The cells must not be used afterwards.
+  Result<void> release();
+
+ private:
+  struct ReleaseFailure {
+    napi_status status;
+    const char* message;
+  };
+
+  CellArrayArgument(napi_env env, napi_ref ref) noexcept : env_(env), ref_(ref) {}
+  ReleaseFailure releaseReference() noexcept;
+
+  napi_env env_;
+  napi_ref ref_;
+  std::span<const std::uint32_t> cells_;
+};
+
+// How messages name the type of a JavaScript value (as napi_typeof reports
+// it): "Undefined" ... "External"; "Unknown" for a bigint and any later type.
+std::string_view valueTypeName(napi_valuetype type) noexcept;
+
+// How a refused value is shown inside a conversion message: "Number 42 ",
+// "Object {"a":1}", "function foo(..) ", or the type name alone. Describing
+// runs JavaScript (JSON.stringify, a `name` getter); a failure there is the
+// outcome in place of the description.
+Result<std::string> describeValue(napi_env env, napi_value value);
+
+namespace detail {
+// depth counts how many descriptions the conversion is nested in (a
+// function's name is read with this conversion, and may itself be a function).
+Result<std::string> toText(napi_env env, napi_value value, unsigned depth);
+Result<std::string> describeValue(napi_env env, napi_value value, unsigned depth);
+}  // namespace detail
+
+}  // namespace celldelta::binding

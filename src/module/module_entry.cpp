@@ -1,0 +1,38 @@
+// The module's one exported symbol, called by Node.js once per environment
+// (the main thread and every worker) that loads the library, and the tables
+// of what it exports. This is the one place that knows every subsystem's
+// binding; the binding layer below knows none of them.
+#include <node_api.h>
+
+#include <algorithm>
+
+#include "binding/classes.hpp"
+#include "render/renderer_binding.hpp"
+#include "terminal/terminal_guard_binding.hpp"
+#include "terminal/terminal_size_binding.hpp"
+
+namespace celldelta::binding {
+namespace {
+
+// What the module exports, read in full by every environment that loads it.
+// One line per entry; the order of each list is the order of definition.
+constexpr ExportEntry kExportList[] = {
+    {"terminalSize", makeTerminalSizeFunction},
+};
+
+constexpr ClassEntry kClassTable[] = {
+    {"Renderer", kRendererProperties},
+    {"TerminalGuard", kTerminalGuardProperties},
+};
+
+static_assert(std::ranges::all_of(kClassTable, hasOneConstructor),
+              "every class needs exactly one constructor entry");
+
+}  // namespace
+}  // namespace celldelta::binding
+
+extern "C" __attribute__((visibility("default"))) napi_value napi_register_module_v1(
+    napi_env env, napi_value exports) {
+  using namespace celldelta::binding;
+  return registerModule(env, exports, kExportList, kClassTable);
+}
