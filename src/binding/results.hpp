@@ -18,7 +18,9 @@ Result<napi_value> numberResult(napi_env env, std::uint32_t value, std::string_v
 
 Result<napi_value> u16Result(napi_env env, std::uint16_t value);
 
-// A string of exactly these UTF-8 bytes.
-Result<napi_value> stringResult(napi_env env, std::string_view bytes);
+// Strings from text the caller already has in a form the host copies as it
+// is, without decoding: Latin-1 bytes (so also ASCII), or UTF-16 code units.
+Result<napi_value> latin1StringResult(napi_env env, std::string_view bytes);
+Result<napi_value> utf16StringResult(napi_env env, std::u16string_view units);
 
 }  // namespace celldelta::binding

@@ -2,16 +2,15 @@
 //
 // 1. Refuse a cell array too short for the grid, before anything is touched.
 // 2. Start the update with a reset, which also fixes what the trackers assume.
-// 3. An unchanged frame ends there (one memcmp of the whole frame).
-// 4. Otherwise walk the changed cells in row-major order: the vector search
-//    skips unchanged stretches, each changed cell is stored at once, and it
+// 3. Walk the changed cells in row-major order: the vector search skips
+//    unchanged stretches (an unchanged frame is one search over the whole
+//    frame, and ends there), each changed cell is stored at once, and it
 //    gets a cursor sequence only when the cursor is not already there, SGR
 //    only for what differs from the trackers, then its character in UTF-8.
 //    Same-style one-byte characters that follow take a tight loop of their own.
 #include "render/frame_encoder.hpp"
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 #include <string_view>
 
@@ -34,6 +33,7 @@ struct Trackers {
   std::uint8_t background = 255;
   std::uint32_t lastRow = 0xFFFFFFFF;
   std::uint32_t lastColumn = 0xFFFFFFFF;  // the cursor stands at lastColumn + 1
+  char32_t written = 0;  // every character written outside plain runs, or-ed together
 };
 
 // Room one cell may write into: cursor "\e[65535;65535H" (14), reset (4),
@@ -128,6 +128,7 @@ char* putCell(char* out, std::uint32_t row, std::uint32_t column, std::uint64_t 
   const Glyph glyph = glyphOf(cp, columnsLeft);
   out = putStyle(out, style, t);
   out = putUtf8(out, glyph.ch);
+  t.written |= glyph.ch;
   t.lastRow = row;
   t.lastColumn = column + glyph.columns - 1;
   return out;
@@ -207,13 +208,16 @@ char* encodeCells(char* out, const char* limit, std::uint64_t& i, std::uint64_t 
 
 // The pass over the cells, appending to an update that holds the leading
 // reset. Encodes straight into the string's storage, doubling it whenever
-// the room left might not hold one more cell.
-void encodeChanges(Renderer& renderer, const std::uint32_t* in, std::uint64_t total,
-                   std::string& update) {
+// the room left might not hold one more cell. Returns which characters went
+// out.
+UpdateCharacters encodeChanges(Renderer& renderer, const std::uint32_t* in, std::uint64_t total,
+                               std::string& update) {
   std::uint32_t* stored = renderer.previousFrame().words().data();
   Position position(renderer.width());
   Trackers trackers;
-  for (std::uint64_t i = nextChange(in, stored, 0, total); i < total;) {
+  // One search from the first cell finds the first change, or settles an
+  // unchanged frame: the frame is read once either way.
+  for (std::uint64_t i = skipUnchanged(in, stored, 0, total); i < total;) {
     const std::size_t used = update.size();
     const std::size_t room = std::max(update.capacity(), 2 * used + kMaxCellBytes);
     update.resize_and_overwrite(room, [&](char* data, std::size_t size) {
@@ -222,34 +226,38 @@ void encodeChanges(Renderer& renderer, const std::uint32_t* in, std::uint64_t to
       return static_cast<std::size_t>(end - data);
     });
   }
+  return trackers.written < 0x80 ? UpdateCharacters::ascii : UpdateCharacters::beyondAscii;
 }
 
 }  // namespace
 
-std::expected<std::string_view, EncodeError> encodeFrame(Renderer& renderer,
-                                                        std::span<const std::uint32_t> cells) {
+std::expected<Update, EncodeError> encodeUpdate(Renderer& renderer,
+                                                std::span<const std::uint32_t> cells) {
   const std::uint64_t total = cellCount(renderer.width(), renderer.height());
   if (cells.size() / 2 < total) {
     return std::unexpected(CellArrayTooShort{total * 2, cells.size()});
   }
   std::string& update = renderer.updateBuffer();
+  UpdateCharacters characters = UpdateCharacters::ascii;
   try {
     update.clear();
     update.reserve(8192);
     update.append(kReset);
-    // An idle interface sends the same frame again and again: one memcmp (the
-    // C library's widest vectors) settles that case before any search starts.
-    if (total == 0 || std::memcmp(cells.data(), renderer.previousFrame().words().data(), total * 8) == 0) {
-      return update;
-    }
-    encodeChanges(renderer, cells.data(), total, update);
+    if (total != 0) characters = encodeChanges(renderer, cells.data(), total, update);
   } catch (const std::bad_alloc&) {
     // Cells stored so far were never written anywhere.
     std::ranges::fill(renderer.previousFrame().words(), 0xFFFFFFFF);
     std::string().swap(update);
     return std::unexpected(UpdateAllocationError{renderer.width(), renderer.height()});
   }
-  return update;
+  return Update{update, characters};
+}
+
+std::expected<std::string_view, EncodeError> encodeFrame(Renderer& renderer,
+                                                        std::span<const std::uint32_t> cells) {
+  auto update = encodeUpdate(renderer, cells);
+  if (!update) return std::unexpected(update.error());
+  return update->bytes;
 }
 
 std::expected<void, EncodeError> render(Renderer& renderer,
@@ -257,7 +265,7 @@ std::expected<void, EncodeError> render(Renderer& renderer,
                                               OutputStream& out) {
   auto update = encodeFrame(renderer, cells);
   if (!update) return std::unexpected(update.error());
-  writeStdout(out, *update);
+  writeStdout(out, *update, Newlines::none);
   return {};
 }
 

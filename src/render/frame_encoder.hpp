@@ -27,10 +27,25 @@ struct UpdateAllocationError {
 
 using EncodeError = std::variant<CellArrayTooShort, UpdateAllocationError>;
 
+// Which characters an update holds, as the encoder saw them go out: a caller
+// that makes a string of it need not look at the bytes again. Every
+// character written is drawn, so no update ever holds a control character:
+// no newline either.
+enum class UpdateCharacters { ascii, beyondAscii };
+
+struct Update {
+  std::string_view bytes;
+  UpdateCharacters characters;
+};
+
 // The update always begins with "\e[0m" and is valid UTF-8. It lives in the
 // renderer's update buffer: the view is good until the renderer's next
 // encodeFrame. A cell array shorter than 2 * width * height words is refused
 // and the stored frame stays as it was; words past that length are ignored.
+std::expected<Update, EncodeError> encodeUpdate(Renderer& renderer,
+                                                std::span<const std::uint32_t> cells);
+
+// The bytes of encodeUpdate.
 std::expected<std::string_view, EncodeError> encodeFrame(
     Renderer& renderer, std::span<const std::uint32_t> cells);
 

@@ -32,6 +32,8 @@ class Renderer {
   // Scratch storage for the update being encoded, kept from frame to frame so
   // that a large update does not pay for fresh pages every time.
   std::string& updateBuffer() noexcept { return update_; }
+  // The same for the UTF-16 form of an update that goes beyond ASCII.
+  std::u16string& utf16Buffer() noexcept { return utf16_; }
 
  private:
   Renderer(CellGrid frame, std::uint16_t width, std::uint16_t height) noexcept
@@ -39,6 +41,7 @@ class Renderer {
 
   CellGrid previousFrame_;
   std::string update_;
+  std::u16string utf16_;
   std::uint16_t width_;
   std::uint16_t height_;
   std::uint16_t rowOffset_ = 0;

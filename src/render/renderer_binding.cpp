@@ -12,6 +12,7 @@
 #include "output/output_stream.hpp"
 #include "render/frame_encoder.hpp"
 #include "render/renderer.hpp"
+#include "render/utf16.hpp"
 
 namespace celldelta::binding {
 
@@ -78,6 +79,14 @@ Result<napi_value> readDimension(napi_env env, napi_callback_info info) {
   return u16Result(env, ((*renderer)->*Field)());
 }
 
+// The host would decode UTF-8 a byte at a time, which would dominate the
+// cost of a large update; the encoder has said whether the update is ASCII,
+// which goes in as it is, and anything else goes in as UTF-16.
+Result<napi_value> updateString(napi_env env, const Update& update, std::u16string& scratch) {
+  if (update.characters == UpdateCharacters::ascii) return latin1StringResult(env, update.bytes);
+  return utf16StringResult(env, widenUtf8(update.bytes, scratch));
+}
+
 // What render and renderDiff work on: the receiver's record and the cells.
 struct FrameCall {
   Renderer* renderer;
@@ -107,11 +116,11 @@ Result<napi_value> renderToStdout(napi_env env, napi_callback_info info) {
 Result<napi_value> renderToString(napi_env env, napi_callback_info info) {
   auto frame = frameCall(env, info);
   if (!frame) return passOn(frame);
-  auto update = celldelta::encodeFrame(*frame->renderer, frame->cells.cells());
+  auto update = celldelta::encodeUpdate(*frame->renderer, frame->cells.cells());
   if (!update) return std::unexpected(encodeFailed(update.error()));
   auto released = frame->cells.release();
   if (!released) return passOn(released);
-  return stringResult(env, *update);
+  return updateString(env, *update, frame->renderer->utf16Buffer());
 }
 
 Result<napi_value> resizeGrid(napi_env env, napi_callback_info info) {

@@ -1,6 +1,7 @@
 // The update strings of whole frame sequences, byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,39 @@ INSTANTIATE_TEST_SUITE_P(
         Example{"continuation_after_narrow_character", 3, 1, 0,
                 {{cells({{'x'}, {kCont}, {'y'}}), "\x1b[0m\x1b[1;1Hx\x1b[1;3Hy"}}}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// What the encoder says about an update's characters decides how the string
+// is made from it: ASCII bytes are taken as they are, so an update said to be
+// ASCII must hold no other byte.
+TEST(EncoderCharacters, AsciiOnlyWhenEveryByteIs) {
+  struct Case {
+    const char* name;
+    std::uint16_t width;  // of a grid one row high
+    std::vector<std::uint32_t> frame;
+    UpdateCharacters expected;
+  };
+  const std::vector<Case> cases = {
+      {"empty grid", 0, {}, UpdateCharacters::ascii},
+      {"plain run", 4, cells({{'a'}, {'b'}, {'c'}, {'d'}}), UpdateCharacters::ascii},
+      {"styles and spaces for what cannot be drawn", 6,
+       cells({{'a', 3}, {0x0A}, {0x9B, 4}, {0x301}, {0xD800}, {kWide}}), UpdateCharacters::ascii},
+      {"Latin-1 letter", 4, cells({{'a'}, {0xE9}, {'b'}, {'c'}}), UpdateCharacters::beyondAscii},
+      {"wide character", 4, cells({{'a'}, {kWide}, {kCont}, {'c'}}), UpdateCharacters::beyondAscii},
+      {"character outside the BMP", 4, cells({{0x1F600}, {kCont}, {'x'}, {'y'}}), UpdateCharacters::beyondAscii},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto renderer = Renderer::create(c.width, 1);
+    ASSERT_TRUE(renderer);
+    auto update = encodeUpdate(*renderer, c.frame);
+    ASSERT_TRUE(update);
+    EXPECT_EQ(update->characters, c.expected);
+    const bool asciiBytes = std::ranges::all_of(update->bytes, [](char b) { return (b & 0x80) == 0; });
+    EXPECT_EQ(asciiBytes, c.expected == UpdateCharacters::ascii);
+    // No cell can put a newline into an update: the stream relies on it.
+    EXPECT_EQ(update->bytes.find('\n'), std::string_view::npos);
+  }
+}
 
 }  // namespace
 }  // namespace celldelta
