@@ -19,41 +19,12 @@ Result<std::uint16_t> toU16(napi_env env, napi_value value);
 // A JavaScript string as its UTF-8 bytes.
 Result<std::string> toText(napi_env env, napi_value value);
 
-// A cell array argument: a Uint32Array whose elements are read in place for
-// the duration of one call, kept alive by a reference the call holds.
-class CellArrayArgument {
- public:
-  // Refuses anything that is not a Uint32Array, naming what it got.
-  static Result<CellArrayArgument> take(napi_env env, napi_value value);
-
-  CellArrayArgument(CellArrayArgument&& other) noexcept;
-  CellArrayArgument& operator=(CellArrayArgument&&) = delete;
-  CellArrayArgument(const CellArrayArgument&) = delete;
-  CellArrayArgument& operator=(const CellArrayArgument&) = delete;
-  // On a path that already failed the first error wins, so a failed release
-  // here is not reported.
-  ~CellArrayArgument() { (void)releaseReference(); }
-
-  // The view's own elements (empty for a view without data).
-  std::span<const std::uint32_t> cells() const noexcept { return cells_; }
-
-  // Gives the reference back once the work is done; a failure of the host
-  // becomes the call's error. The cells must not be used afterwards.
-  Result<void> release();
-
- private:
-  struct ReleaseFailure {
-    napi_status status;
-    const char* message;
-  };
-
-  CellArrayArgument(napi_env env, napi_ref ref) noexcept : env_(env), ref_(ref) {}
-  ReleaseFailure releaseReference() noexcept;
-
-  napi_env env_;
-  napi_ref ref_;
-  std::span<const std::uint32_t> cells_;
-};
+// A cell array argument: the elements of a Uint32Array (none for a view
+// without data), read in place for the duration of one call. The array is an
+// argument of the call, so the call's frame keeps it alive, and no
+// JavaScript runs while the elements are read: the view needs no reference
+// of its own. Refuses anything that is not a Uint32Array, naming what it got.
+Result<std::span<const std::uint32_t>> toCellArray(napi_env env, napi_value value);
 
 // How messages name the type of a JavaScript value (as napi_typeof reports
 // it): "Undefined" ... "External"; "Unknown" for a bigint and any later type.

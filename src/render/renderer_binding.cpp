@@ -90,7 +90,7 @@ Result<napi_value> updateString(napi_env env, const Update& update, std::u16stri
 // What render and renderDiff work on: the receiver's record and the cells.
 struct FrameCall {
   Renderer* renderer;
-  CellArrayArgument cells;
+  std::span<const std::uint32_t> cells;
 };
 
 Result<FrameCall> frameCall(napi_env env, napi_callback_info info) {
@@ -98,28 +98,24 @@ Result<FrameCall> frameCall(napi_env env, napi_callback_info info) {
   if (!call) return passOn(call);
   auto renderer = record(env, call->self);
   if (!renderer) return passOn(renderer);
-  auto cells = CellArrayArgument::take(env, call->args[0]);
+  auto cells = toCellArray(env, call->args[0]);
   if (!cells) return passOn(cells);
-  return FrameCall{*renderer, std::move(*cells)};
+  return FrameCall{*renderer, *cells};
 }
 
 Result<napi_value> renderToStdout(napi_env env, napi_callback_info info) {
   auto frame = frameCall(env, info);
   if (!frame) return passOn(frame);
-  auto drawn = celldelta::render(*frame->renderer, frame->cells.cells());
+  auto drawn = celldelta::render(*frame->renderer, frame->cells);
   if (!drawn) return std::unexpected(encodeFailed(drawn.error()));
-  auto released = frame->cells.release();
-  if (!released) return passOn(released);
   return undefinedResult(env);
 }
 
 Result<napi_value> renderToString(napi_env env, napi_callback_info info) {
   auto frame = frameCall(env, info);
   if (!frame) return passOn(frame);
-  auto update = celldelta::encodeUpdate(*frame->renderer, frame->cells.cells());
+  auto update = celldelta::encodeUpdate(*frame->renderer, frame->cells);
   if (!update) return std::unexpected(encodeFailed(update.error()));
-  auto released = frame->cells.release();
-  if (!released) return passOn(released);
   return updateString(env, *update, frame->renderer->utf16Buffer());
 }
 
