@@ -12,6 +12,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <unordered_set>
 
 #include "binding/errors.hpp"
 
@@ -110,6 +111,63 @@ Result<T*> unwrap(napi_env env, napi_value self, std::string_view className,
   const napi_status checked = napi_check_object_type_tag(env, self, &tag, &ours);
   if (checked != napi_ok) return std::unexpected(BindingError(checked, unwrapFailed(className)));
   if (!ours) {
+    return std::unexpected(BindingError(BindingStatus::InvalidArg, unwrapFailed(className)));
+  }
+  return static_cast<T*>(data);
+}
+
+// ---- Records a method checks by address ----------------------------------
+
+// The records of class T alive on this thread (the thread of the environment
+// whose objects own them), each attached to its object. A method that finds
+// the pointer behind `this` among them refuses a foreign receiver as surely
+// as the type tag does: a record of another class, or anything another module
+// wrapped, is not there. The lookup costs less than asking the host for the
+// object's tag, which counts on the hottest calls.
+template <class T>
+class LiveRecords {
+ public:
+  static void add(const T* record) { records().insert(record); }
+  static void remove(const T* record) noexcept { records().erase(record); }
+  static bool contains(const void* data) noexcept { return records().contains(data); }
+
+ private:
+  static std::unordered_set<const void*>& records() {
+    // Never destroyed: the host may still finalize objects while the thread
+    // winds down.
+    thread_local auto* const set = new std::unordered_set<const void*>();
+    return *set;
+  }
+};
+
+template <class T>
+void finalizeLiveRecord(napi_env env, void* data, void* hint) noexcept {
+  LiveRecords<T>::remove(static_cast<const T*>(data));
+  finalizeRecord<T>(env, data, hint);
+}
+
+// wrapRecord for a class whose methods unwrap with unwrapLive.
+template <class T>
+Result<void> wrapLiveRecord(napi_env env, napi_value self, std::unique_ptr<T> record,
+                            const napi_type_tag& tag) {
+  const T* live = record.get();
+  LiveRecords<T>::add(live);
+  auto wrapped = wrapRecord<T, finalizeLiveRecord<T>>(env, self, std::move(record), tag);
+  // Freed already, or left to the finalizer: either way no longer a receiver.
+  if (!wrapped) LiveRecords<T>::remove(live);
+  return wrapped;
+}
+
+// unwrap, with the check by address in place of the type tag: the same
+// errors for the same receivers.
+template <class T>
+Result<T*> unwrapLive(napi_env env, napi_value self, std::string_view className) {
+  void* data = nullptr;
+  const napi_status unwrapped = napi_unwrap(env, self, &data);
+  if (unwrapped != napi_ok) {
+    return std::unexpected(BindingError(unwrapped, unwrapFailed(className)));
+  }
+  if (!LiveRecords<T>::contains(data)) {
     return std::unexpected(BindingError(BindingStatus::InvalidArg, unwrapFailed(className)));
   }
   return static_cast<T*>(data);

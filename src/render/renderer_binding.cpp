@@ -40,7 +40,7 @@ BindingError encodeFailed(const EncodeError& failure) {
 }
 
 Result<Renderer*> record(napi_env env, napi_value self) {
-  return unwrap<Renderer>(env, self, kClassName, kRendererTag);
+  return unwrapLive<Renderer>(env, self, kClassName);
 }
 
 // The two unsigned 16-bit arguments of the constructor and resize.
@@ -65,7 +65,7 @@ Result<napi_value> construct(napi_env env, napi_callback_info info) {
   auto created = Renderer::create(size->width, size->height);
   if (!created) return std::unexpected(allocationFailed(created.error()));
   auto wrapped =
-      wrapRecord(env, call->self, std::make_unique<Renderer>(std::move(*created)), kRendererTag);
+      wrapLiveRecord(env, call->self, std::make_unique<Renderer>(std::move(*created)), kRendererTag);
   if (!wrapped) return passOn(wrapped);
   return call->self;
 }

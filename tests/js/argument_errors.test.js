@@ -3,7 +3,8 @@
 // the exact message and code, and changes nothing.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { Renderer, TerminalGuard, ESC } = require('./lib/native.js');
+const { Worker } = require('node:worker_threads');
+const { INDEX, Renderer, TerminalGuard, ESC } = require('./lib/native.js');
 const { cellArray, style } = require('./lib/frames.js');
 const { runScenario } = require('./lib/terminal.js');
 
@@ -145,6 +146,28 @@ test('the Renderer getters refuse a TerminalGuard as `this`', async () => {
   assert.equal(exitCode, 0, output);
   const refused = { name: 'Error', message: UNWRAP, code: 'InvalidArg', plainError: true, hasCause: false };
   assert.deepEqual([report.width, report.height], [refused, refused]);
+});
+
+test('each worker thread knows its own renderers as receivers', async () => {
+  // Two workers and the main thread make, use and refuse receivers side by
+  // side: what a method accepts as `this` is kept per thread.
+  const script = `
+    const { parentPort } = require('node:worker_threads');
+    const { Renderer } = require(${JSON.stringify(INDEX)});
+    const renderers = [new Renderer(2, 1), new Renderer(3, 1)];
+    const cells = new Uint32Array([0x68, 0xffff, 0x69, 0xffff]);
+    let refused = null;
+    try { Object.getOwnPropertyDescriptor(Renderer.prototype, 'width').get.call({}); } catch (e) { refused = e.code; }
+    parentPort.postMessage([renderers.map((r) => r.width), renderers[0].renderDiff(cells), refused]);`;
+  const local = new Renderer(4, 1);
+  const results = await Promise.all([1, 2].map(() => new Promise((resolve, reject) => {
+    const worker = new Worker(script, { eval: true });
+    worker.once('message', resolve);
+    worker.once('error', reject);
+  })));
+  for (const result of results) assert.deepEqual(result, [[2, 3], `${ESC}[0m${ESC}[1;1Hhi`, 'InvalidArg']);
+  assert.equal(local.width, 4);
+  assert.throws(() => getter('width').call({}), { message: UNWRAP, code: 'InvalidArg' });
 });
 
 test('TerminalGuard methods on anything but a guard are stopped before they run', () => {
