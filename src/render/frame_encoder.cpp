@@ -7,15 +7,17 @@
 //    frame, and ends there), each changed cell is stored at once, and it
 //    gets a cursor sequence only when the cursor is not already there, SGR
 //    only for what differs from the trackers, then its character in UTF-8.
-//    Same-style one-byte characters that follow take a tight loop of their own.
+//    Same-style one-byte characters that follow take a path of their own.
 #include "render/frame_encoder.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <string_view>
 
 #include "render/char_width.hpp"
 #include "render/first_difference.hpp"
+#include "render/plain_run.hpp"
 #include "render/update_bytes.hpp"
 
 namespace celldelta {
@@ -24,21 +26,26 @@ namespace {
 using namespace std::string_view_literals;
 using namespace update_bytes;
 
+// The attribute set and colours as the style word has them (attributes in
+// bits 16-23, background in 8-15, foreground in 0-7), so that a cell in the
+// style of the one before is told by one comparison.
+constexpr std::uint32_t kStyleBits = 0xFFFFFF;
+constexpr std::uint32_t kAfterReset = 0x00FFFF;  // no attributes, default colours
+
 // What the terminal is taken to have after the bytes emitted so far. The
 // leading reset of every update establishes the initial attribute and colour
 // values; no cursor position is assumed, since no grid row is 0xFFFFFFFF.
 struct Trackers {
-  std::uint8_t attributes = 0;
-  std::uint8_t foreground = 255;
-  std::uint8_t background = 255;
+  std::uint32_t style = kAfterReset;
   std::uint32_t lastRow = 0xFFFFFFFF;
   std::uint32_t lastColumn = 0xFFFFFFFF;  // the cursor stands at lastColumn + 1
   char32_t written = 0;  // every character written outside plain runs, or-ed together
 };
 
-// Room one cell may write into: cursor "\e[65535;65535H" (14), reset (4),
-// then the fixed-size copies of the attribute set (32) and two colours (16
-// each, of which at most 11 are kept), and a 4-byte character.
+// Room one cell may write into: cursor "\e[65535;65535H" (14, from a 16-byte
+// copy), reset (4), then the fixed-size copies of the attribute set (32) and
+// two colours (16 each, of which at most 11 are kept), and a 4-byte
+// character: 77 bytes at most.
 constexpr std::size_t kMaxCellBytes = 96;
 
 // A cell's contents can neither steer the terminal nor make it lose its
@@ -54,8 +61,7 @@ struct Glyph {
   unsigned columns;
 };
 
-// One-byte cells: printable ASCII is itself, every other value is a space.
-inline char asciiDrawn(std::uint32_t cp) { return cp - 0x20 < 0x5F ? static_cast<char>(cp) : ' '; }
+using plain_run::asciiDrawn;
 
 Glyph glyphOf(std::uint32_t cp, std::uint64_t columnsLeft) {
   if (cp < 0xA0) return {static_cast<char32_t>(static_cast<unsigned char>(asciiDrawn(cp))), 1};
@@ -67,30 +73,30 @@ Glyph glyphOf(std::uint32_t cp, std::uint64_t columnsLeft) {
 
 // Attributes first: SGR has no way to switch one attribute off that works
 // everywhere, so any change of the set goes through a full reset, which also
-// drops the colours and makes them go out again below.
-char* putStyle(char* out, std::uint32_t style, Trackers& t) {
-  const auto attributes = static_cast<std::uint8_t>(style >> 16);
-  const auto foreground = static_cast<std::uint8_t>(style);
-  const auto background = static_cast<std::uint8_t>(style >> 8);
-
-  if (attributes != t.attributes) {
-    if (attributes == 0 || t.attributes != 0) {
-      out = put(out, kReset);
-      t.foreground = 255;
-      t.background = 255;
+// drops the colours and makes them go out again below (from no attributes to
+// some, none is needed). Each part is copied whether it is needed or not and
+// kept only when it is: the parts change in no order a processor could
+// guess, so choosing by arithmetic beats branching.
+inline char* putStyleChange(char* out, std::uint32_t wanted, Trackers& t) {
+  const std::uint32_t attributes = wanted >> 16;
+  std::uint32_t had = t.style;
+  if (attributes != (had >> 16)) {
+    if (attributes == 0 || (had >> 16) != 0) {
+      std::memcpy(out, kReset.data(), kReset.size());
+      out += kReset.size();
+      had = kAfterReset;
     }
-    out = putSequence(out, kAttributeSequences[attributes]);
-    t.attributes = attributes;
+    out = putAttributes(out, static_cast<std::uint8_t>(attributes));
   }
-  if (foreground != t.foreground) {
-    out = foreground == 255 ? put(out, "\x1b[39m"sv) : putSequence(out, kForegroundSequences[foreground]);
-    t.foreground = foreground;
-  }
-  if (background != t.background) {
-    out = background == 255 ? put(out, "\x1b[49m"sv) : putSequence(out, kBackgroundSequences[background]);
-    t.background = background;
-  }
+  if ((wanted & 0xFF) != (had & 0xFF)) out = putColour(out, kForegroundSlots[wanted & 0xFF]);
+  if ((wanted & 0xFF00) != (had & 0xFF00)) out = putColour(out, kBackgroundSlots[(wanted >> 8) & 0xFF]);
+  t.style = wanted;
   return out;
+}
+
+inline char* putStyle(char* out, std::uint32_t style, Trackers& t) {
+  const std::uint32_t wanted = style & kStyleBits;
+  return wanted == t.style ? out : putStyleChange(out, wanted, t);
 }
 
 // Grid position of a changed cell. Changes mostly come in reading order close
@@ -121,19 +127,6 @@ class Position {
   std::uint32_t row_ = 0;
 };
 
-// Appends one changed cell and moves the trackers past it.
-char* putCell(char* out, std::uint32_t row, std::uint32_t column, std::uint64_t columnsLeft,
-              std::uint32_t cp, std::uint32_t style, std::uint16_t rowOffset, Trackers& t) {
-  if (column != t.lastColumn + 1 || row != t.lastRow) out = putCursor(out, row, column, rowOffset);
-  const Glyph glyph = glyphOf(cp, columnsLeft);
-  out = putStyle(out, style, t);
-  out = putUtf8(out, glyph.ch);
-  t.written |= glyph.ch;
-  t.lastRow = row;
-  t.lastColumn = column + glyph.columns - 1;
-  return out;
-}
-
 bool cellDiffers(const std::uint32_t* cells, const std::uint32_t* stored, std::uint64_t i) {
   return cells[2 * i] != stored[2 * i] || cells[2 * i + 1] != stored[2 * i + 1];
 }
@@ -153,36 +146,42 @@ inline std::uint64_t nextChange(const std::uint32_t* cells, const std::uint32_t*
   return skipUnchanged(cells, stored, i, total);
 }
 
-// The changed cells right of a narrow character just written that share its
-// style and hold a one-byte character need nothing but that byte: no cursor
-// sequence, no SGR, one column each. Plain text is most of what a terminal
-// interface draws, so these runs take a loop of their own. Handles cells from
-// i + 1 on and returns the index of the last one handled.
-std::uint64_t putPlainRun(char*& out, const char* end, std::uint64_t i, std::uint64_t rowEnd,
-                          std::uint32_t style, const std::uint32_t* in, std::uint32_t* stored,
-                          Trackers& t) {
-  std::uint64_t j = i + 1;
-  const std::uint64_t stop = std::min(rowEnd, j + static_cast<std::uint64_t>(end - out));
-  for (; j < stop; ++j) {
-    const std::uint32_t cp = in[2 * j];
-    const std::uint32_t st = in[2 * j + 1];
-    if (st != style || cp >= 0x80 || (cp == stored[2 * j] && st == stored[2 * j + 1])) break;
-    stored[2 * j] = cp;
-    stored[2 * j + 1] = st;
-    *out++ = asciiDrawn(cp);
-  }
-  t.lastColumn += static_cast<std::uint32_t>(j - i - 1);
-  return j - 1;
+// After a printable ASCII character, the cells that continue its plain run
+// (if the next one does) take the run's own path. Returns the index of the
+// last cell handled.
+template <class Run>
+inline __attribute__((always_inline)) std::uint64_t takePlainRun(
+    char*& out, const char* end, std::uint64_t i, std::uint64_t rowEnd, std::uint32_t style,
+    const std::uint32_t* in, std::uint32_t* stored, Trackers& t) {
+  const std::uint64_t j = i + 1;
+  if (j >= rowEnd || !plain_run::joins(in, stored, j, style)) return i;
+  // One byte per cell kept, and up to 8 written past them.
+  const std::uint64_t stop = std::min(rowEnd, j + static_cast<std::uint64_t>(end - out) - 8);
+  const std::uint64_t after = Run::take(out, j, stop, style, in, stored);
+  t.lastColumn += static_cast<std::uint32_t>(after - j);
+  return after - 1;
 }
 
-// One pass over the cells in row-major order, from cell i on, writing into
-// [out, limit + kMaxCellBytes). Each changed cell is stored as soon as it is
-// handled, so after the last cell the stored frame equals the cells. Returns
-// where the output ends; stops early, with i at the next changed cell, when
-// the room left might not hold another cell.
-char* encodeCells(char* out, const char* limit, std::uint64_t& i, std::uint64_t total,
-                  const std::uint32_t* in, std::uint32_t* stored, const Renderer& renderer,
-                  Position& position, Trackers& trackers) {
+// The state that the pass carries from cell to cell.
+struct PassState {
+  Position position;
+  Trackers trackers;
+  RowPrefix rowPrefix;
+};
+
+// One pass over the cells in row-major order, from cell `next` on, writing
+// into [out, limit + kMaxCellBytes). Each changed cell is stored as soon as it
+// is handled, so after the last cell the stored frame equals the cells.
+// Returns where the output ends; stops early, with `next` at the next changed
+// cell, when the room left might not hold another cell.
+template <class Run>
+inline __attribute__((always_inline)) char* encodeCellsWith(
+    char* out, const char* limit, std::uint64_t& next, std::uint64_t total, const std::uint32_t* in,
+    std::uint32_t* stored, std::uint16_t rowOffset, PassState& state) {
+  // Worked on in locals, which the compiler can keep in registers.
+  Position position = state.position;
+  Trackers t = state.trackers;
+  std::uint64_t i = next;
   for (; i < total && out <= limit; i = nextChange(in, stored, i + 1, total)) {
     const std::uint32_t cp = in[2 * i];
     const std::uint32_t style = in[2 * i + 1];
@@ -196,15 +195,53 @@ char* encodeCells(char* out, const char* limit, std::uint64_t& i, std::uint64_t 
     if (cp == WIDE_CONTINUATION) continue;
 
     position.moveTo(i);
+    const std::uint32_t row = position.row();
     const std::uint32_t column = position.column(i);
-    out = putCell(out, position.row(), column, position.rowEnd() - i, cp, style, renderer.rowOffset(),
-                  trackers);
-    if (trackers.lastColumn == column) {
-      i = putPlainRun(out, limit + kMaxCellBytes, i, position.rowEnd(), style, in, stored, trackers);
+    if (column != t.lastColumn + 1 || row != t.lastRow) {
+      out = putCursor(out, state.rowPrefix, row, column, rowOffset);
+    }
+    out = putStyle(out, style, t);
+    t.lastRow = row;
+    if (cp - 0x20 < 0x5F) {  // printable ASCII: itself, one column
+      *out++ = static_cast<char>(cp);
+      t.lastColumn = column;
+      i = takePlainRun<Run>(out, limit + kMaxCellBytes, i, position.rowEnd(), style, in, stored, t);
+    } else {
+      const Glyph glyph = glyphOf(cp, position.rowEnd() - i);
+      out = putUtf8(out, glyph.ch);
+      t.written |= glyph.ch;
+      t.lastColumn = column + glyph.columns - 1;
     }
   }
+  state.position = position;
+  state.trackers = t;
+  next = i;
   return out;
 }
+
+using EncodeCells = char* (*)(char*, const char*, std::uint64_t&, std::uint64_t, const std::uint32_t*,
+                              std::uint32_t*, std::uint16_t, PassState&);
+
+char* encodeCells(char* out, const char* limit, std::uint64_t& i, std::uint64_t total,
+                  const std::uint32_t* in, std::uint32_t* stored, std::uint16_t rowOffset,
+                  PassState& state) {
+  return encodeCellsWith<plain_run::Portable>(out, limit, i, total, in, stored, rowOffset, state);
+}
+
+#if defined(__x86_64__)
+// The same loop built for AVX2, around the run path that takes eight cells
+// per step; chosen once per process by what the processor has.
+__attribute__((target("avx2"))) char* encodeCellsAvx2(char* out, const char* limit, std::uint64_t& i,
+                                                       std::uint64_t total, const std::uint32_t* in,
+                                                       std::uint32_t* stored, std::uint16_t rowOffset,
+                                                       PassState& state) {
+  return encodeCellsWith<plain_run::Avx2>(out, limit, i, total, in, stored, rowOffset, state);
+}
+
+EncodeCells chooseEncodeCells() { return __builtin_cpu_supports("avx2") ? encodeCellsAvx2 : encodeCells; }
+#else
+EncodeCells chooseEncodeCells() { return encodeCells; }
+#endif
 
 // The pass over the cells, appending to an update that holds the leading
 // reset. Encodes straight into the string's storage, doubling it whenever
@@ -212,21 +249,21 @@ char* encodeCells(char* out, const char* limit, std::uint64_t& i, std::uint64_t 
 // out.
 UpdateCharacters encodeChanges(Renderer& renderer, const std::uint32_t* in, std::uint64_t total,
                                std::string& update) {
+  static const EncodeCells encode = chooseEncodeCells();
   std::uint32_t* stored = renderer.previousFrame().words().data();
-  Position position(renderer.width());
-  Trackers trackers;
+  PassState state{Position(renderer.width()), {}, {}};
   // One search from the first cell finds the first change, or settles an
   // unchanged frame: the frame is read once either way.
   for (std::uint64_t i = skipUnchanged(in, stored, 0, total); i < total;) {
     const std::size_t used = update.size();
     const std::size_t room = std::max(update.capacity(), 2 * used + kMaxCellBytes);
     update.resize_and_overwrite(room, [&](char* data, std::size_t size) {
-      char* end = encodeCells(data + used, data + size - kMaxCellBytes, i, total, in, stored,
-                              renderer, position, trackers);
+      char* end = encode(data + used, data + size - kMaxCellBytes, i, total, in, stored,
+                         renderer.rowOffset(), state);
       return static_cast<std::size_t>(end - data);
     });
   }
-  return trackers.written < 0x80 ? UpdateCharacters::ascii : UpdateCharacters::beyondAscii;
+  return state.trackers.written < 0x80 ? UpdateCharacters::ascii : UpdateCharacters::beyondAscii;
 }
 
 }  // namespace
