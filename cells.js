@@ -66,8 +66,10 @@ const unitsOf = (cp) => (cp > 0xffff ? 2 : 1);
 
 // --- Graphemes into glyphs ---------------------------------------------------
 
-// The glyphs of the last readGlyphs call: code point and columns, in pairs.
-const glyphs = [];
+// The glyphs of the last readGlyphs call: code point and columns, in pairs,
+// glyphCount of them. Typed and reused: put reads a glyph or two per call.
+let glyphs = new Int32Array(64);
+let glyphCount = 0;
 let segmenter = null;
 
 // A grapheme's one character: control characters become a space, and a
@@ -75,8 +77,15 @@ let segmenter = null;
 function pushGlyph(cp, cls) {
   const columns = cls & WIDTH_BITS;
   if (columns === 0) return;
-  if (cp < 0xa0 && (cp < 0x20 || cp >= 0x7f)) glyphs.push(SPACE, 1);
-  else glyphs.push(cp, columns);
+  if (2 * glyphCount === glyphs.length) {
+    const grown = new Int32Array(2 * glyphs.length);
+    grown.set(glyphs);
+    glyphs = grown;
+  }
+  const control = cp < 0xa0 && (cp < 0x20 || cp >= 0x7f);
+  glyphs[2 * glyphCount] = control ? SPACE : cp;
+  glyphs[2 * glyphCount + 1] = control ? 1 : columns;
+  glyphCount += 1;
 }
 
 // The first code point of a grapheme that is not zero-width, if any.
@@ -117,7 +126,7 @@ function readHard(text, i) {
 // Reads the grapheme that starts at text[i] (sometimes a few) into glyphs and
 // returns the index after it. i must be a grapheme boundary.
 function readGlyphs(text, i) {
-  glyphs.length = 0;
+  glyphCount = 0;
   let cp = codePointAt(text, i);
   const units = cp < 0 ? 1 : unitsOf(cp);
   if (cp < 0) cp = REPLACEMENT;
@@ -159,7 +168,67 @@ function readGlyphs(text, i) {
 // Printable ASCII at text[i] that is a grapheme by itself: nothing below
 // U+0300 extends a character or combines with it.
 function isPlainAscii(text, i) {
-  return (text.charCodeAt(i) - 0x20) >>> 0 < 0x5f && !(text.charCodeAt(i + 1) >= 0x300);
+  return (text.charCodeAt(i) - 0x20) >>> 0 < 0x5f && (i + 1 === text.length || text.charCodeAt(i + 1) < 0x300);
+}
+
+// Cells for printable ASCII in one style, as the doubles whose bits are the
+// two words of a cell, so that writing a cell is one store. A style word
+// whose bits would make a NaN (which may not keep its bits) has no table.
+const asciiTables = new Map();
+
+function asciiTable(st) {
+  let table = asciiTables.get(st);
+  if (table === undefined) {
+    if (((st >>> 20) & 0x7ff) === 0x7ff) return null;
+    if (asciiTables.size >= 64) asciiTables.clear();
+    table = new Float64Array(0x80);
+    const words = new Uint32Array(table.buffer);
+    for (let c = 0x20; c < 0x7f; c++) {
+      words[2 * c] = c;
+      words[2 * c + 1] = st;
+    }
+    asciiTables.set(st, table);
+  }
+  return table;
+}
+
+// Text units copied out of a string in one native call: reading a typed
+// array is cheaper than charCodeAt, which checks the string's shape each time.
+let unitBytes = Buffer.allocUnsafe(512);
+let copied = new Uint16Array(unitBytes.buffer, unitBytes.byteOffset, 256);
+
+// Copies text[from, to) to copied[0, to - from).
+function copyUnits(text, from, to) {
+  if (copied.length < to - from) {
+    unitBytes = Buffer.allocUnsafe(2 * Math.max(to - from, 2 * copied.length));
+    copied = new Uint16Array(unitBytes.buffer, unitBytes.byteOffset, unitBytes.length >> 1);
+  }
+  unitBytes.write(from === 0 && to === text.length ? text : text.slice(from, to), 0, 2 * (to - from), 'utf16le');
+}
+
+// Writes the printable ASCII of copied[i, stop) to cells q, q + 1, ... of
+// cells64 (one double per cell) until a unit that is not; returns where it
+// stopped.
+function writeAscii(cells64, i, stop, q, st) {
+  let j = i;
+  const table = asciiTable(st);
+  const units = copied;
+  if (table === null) {
+    const words = new Uint32Array(cells64.buffer, cells64.byteOffset, 2 * cells64.length);
+    for (; j < stop; j++) {
+      const c = units[j];
+      if ((c - 0x20) >>> 0 >= 0x5f) break;
+      words[2 * (q + j - i)] = c;
+      words[2 * (q + j - i) + 1] = st;
+    }
+    return j;
+  }
+  for (let k = q; j < stop; j++) {
+    const c = units[j];
+    if ((c - 0x20) >>> 0 >= 0x5f) break;
+    cells64[k++] = table[c];
+  }
+  return j;
 }
 
 // --- Arguments -------------------------------------------------------------
@@ -233,7 +302,7 @@ function measure(text) {
       continue;
     }
     i = readGlyphs(text, i);
-    for (let k = 1; k < glyphs.length; k += 2) columns += glyphs[k];
+    for (let k = 0; k < glyphCount; k++) columns += glyphs[2 * k + 1];
   }
   return columns;
 }
@@ -269,29 +338,55 @@ class CellBuffer {
     st = checkStyle(st);
     const width = this._width;
     if (y < 0 || y >= this._height) return Math.min(x + measure(text), Math.max(x, width));
-    const cells = this._cells;
     const row = 2 * y * width;
     const n = text.length;
     let col = x;
     let i = 0;
     let first = -1;
+    // text[from, to) is in copied.
+    let from = 0;
+    let to = 0;
     while (i < n && col < width) {
-      if (col >= 0 && isPlainAscii(text, i)) {
-        if (first < 0) first = this._detachLeft(row, col);
-        let p = row + 2 * col;
-        do {
-          cells[p] = text.charCodeAt(i);
-          cells[p + 1] = st;
-          p += 2;
-          col += 1;
-          i += 1;
-        } while (i < n && col < width && isPlainAscii(text, i));
-        continue;
+      if (col >= 0) {
+        // Printable ASCII. The last character of the run is written again the
+        // long way when what follows might be a mark on it.
+        if ((text.charCodeAt(i) - 0x20) >>> 0 < 0x5f) {
+          if (first < 0) first = this._detachLeft(row, col);
+          const stop = Math.min(n, i + width - col);
+          if (stop > to) {
+            from = i;
+            to = Math.min(n, i + Math.max(2 * (stop - i), 64));
+            copyUnits(text, from, to);
+          }
+          let end = from + writeAscii(this._cells64, i - from, stop - from, (row >> 1) + col, st);
+          if (end < n && text.charCodeAt(end) >= 0x300) end -= 1;
+          if (end > i) {
+            col += end - i;
+            i = end;
+            continue;
+          }
+        }
+        // Other characters standing alone: a base followed by a base, a break
+        // or the end of the text.
+        const cp = codePointAt(text, i);
+        const cls = cp < 0 ? -1 : classOf(cp);
+        if (kindOf(cls) === BASE && (cls & WIDTH_BITS) !== 0) {
+          const units = unitsOf(cp);
+          const next = i + units < n ? codePointAt(text, i + units) : 0x20;
+          const nextKind = next < 0 ? BASE : kindOf(classOf(next));
+          if (nextKind === BASE || nextKind === BREAK) {
+            if (first < 0) first = this._detachLeft(row, col);
+            col = this._place(row, col, width, cp, cls & WIDTH_BITS, st);
+            i += units;
+            continue;
+          }
+        }
       }
       i = readGlyphs(text, i);
-      for (let k = 0; k < glyphs.length && col < width; k += 2) {
-        if (first < 0 && col + glyphs[k + 1] > 0) first = this._detachLeft(row, Math.max(col, 0));
-        col = this._place(row, col, width, glyphs[k], glyphs[k + 1], st);
+      for (let k = 0; k < glyphCount && col < width; k++) {
+        const columns = glyphs[2 * k + 1];
+        if (first < 0 && col + columns > 0) first = this._detachLeft(row, Math.max(col, 0));
+        col = this._place(row, col, width, glyphs[2 * k], columns, st);
       }
     }
     if (first >= 0) this._detachRight(row, col);
@@ -371,6 +466,7 @@ class CellBuffer {
     this._width = width;
     this._height = height;
     this._cells = new Uint32Array(2 * width * height);
+    this._cells64 = new Float64Array(this._cells.buffer);
   }
 
   // Writes one glyph at col, clipped to [0, limit): a character that does
@@ -432,7 +528,7 @@ function onlyGlyph(char) {
       i += 1;
     } else {
       i = readGlyphs(char, i);
-      found.push(...glyphs);
+      for (let k = 0; k < 2 * glyphCount; k++) found.push(glyphs[k]);
     }
   }
   if (found.length !== 2) throw new RangeError(`char must be one character, got ${describe(char)}`);
