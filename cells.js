@@ -231,6 +231,23 @@ function writeAscii(cells64, i, stop, q, st) {
   return j;
 }
 
+// Below this many characters, copying the text out costs more than it saves.
+const SHORT_RUN = 24;
+
+// writeAscii for a few characters, straight from the string, to the words
+// of cells from word p on.
+function writeShortAscii(cells, text, i, stop, p, st) {
+  let j = i;
+  for (; j < stop; j++) {
+    const c = text.charCodeAt(j);
+    if ((c - 0x20) >>> 0 >= 0x5f) break;
+    cells[p] = c;
+    cells[p + 1] = st;
+    p += 2;
+  }
+  return j;
+}
+
 // --- Arguments -------------------------------------------------------------
 
 function checkInteger(value, name) {
@@ -264,7 +281,7 @@ function describe(value) {
 
 // --- Public functions ------------------------------------------------------
 
-const STYLE_OPTIONS = new Set(['fg', 'bg', ...Object.keys(Attr)]);
+const ATTRIBUTE_NAMES = Object.keys(Attr);
 
 function colour(value, name) {
   if (value === undefined) return DEFAULT_COLOR;
@@ -274,13 +291,27 @@ function colour(value, name) {
   return value;
 }
 
+// Cheap enough for a loop over cells: the options are read by name, and
+// only counted to catch one this function does not know.
 function style(options = {}) {
   if (options === null || typeof options !== 'object') throw new TypeError(`style takes an object, got ${describe(options)}`);
   let word = colour(options.fg, 'fg') | (colour(options.bg, 'bg') << 8);
-  for (const [name, on] of Object.entries(options)) {
-    if (!STYLE_OPTIONS.has(name)) throw new TypeError(`style has no option ${JSON.stringify(name)}`);
-    if (name !== 'fg' && name !== 'bg' && on) word |= Attr[name];
+  let given = (options.fg !== undefined) + (options.bg !== undefined);
+  for (let bit = 0; bit < ATTRIBUTE_NAMES.length; bit++) {
+    const on = options[ATTRIBUTE_NAMES[bit]];
+    if (on === undefined) continue;
+    given += 1;
+    if (on) word |= 1 << (16 + bit);
   }
+  let count = 0;
+  for (const name in options) {
+    if (options[name] === undefined) continue;
+    if (name !== 'fg' && name !== 'bg' && !Object.hasOwn(Attr, name)) {
+      throw new TypeError(`style has no option ${JSON.stringify(name)}`);
+    }
+    count += 1;
+  }
+  if (count !== given) throw new TypeError('style takes its options as enumerable properties');
   return word >>> 0;
 }
 
@@ -353,12 +384,17 @@ class CellBuffer {
         if ((text.charCodeAt(i) - 0x20) >>> 0 < 0x5f) {
           if (first < 0) first = this._detachLeft(row, col);
           const stop = Math.min(n, i + width - col);
-          if (stop > to) {
-            from = i;
-            to = Math.min(n, i + Math.max(2 * (stop - i), 64));
-            copyUnits(text, from, to);
+          let end;
+          if (stop - i < SHORT_RUN) {
+            end = writeShortAscii(this._cells, text, i, stop, row + 2 * col, st);
+          } else {
+            if (stop > to) {
+              from = i;
+              to = Math.min(n, i + Math.max(2 * (stop - i), 64));
+              copyUnits(text, from, to);
+            }
+            end = from + writeAscii(this._cells64, i - from, stop - from, (row >> 1) + col, st);
           }
-          let end = from + writeAscii(this._cells64, i - from, stop - from, (row >> 1) + col, st);
           if (end < n && text.charCodeAt(end) >= 0x300) end -= 1;
           if (end > i) {
             col += end - i;

@@ -58,6 +58,23 @@ test('put turns text into one character per grapheme, at the columns the rendere
   }
 });
 
+test('long runs of ASCII end where a mark may join their last character', () => {
+  const long = 'abcdefghijklmnopqrstuvwxyz0123456789';
+  const cases = [
+    // [width, text, row]
+    [40, `${long}e\u0301!`, `${long}é!  `],
+    [37, `${long}e\u0301!`, `${long}é`],
+    [36, `${long.slice(0, 35)}e\u0301`, `${long.slice(0, 35)}é`],
+    [40, `${long}\t${long}`, `${long} abc`],
+    [40, `${long.slice(0, 30)}中${long}`, `${long.slice(0, 30)}中_abcdefgh`],
+  ];
+  for (const [width, text, expected] of cases) {
+    const buffer = new CellBuffer(width, 1);
+    buffer.put(0, 0, text);
+    assert.equal(rowText(buffer, 0), expected, JSON.stringify(text));
+  }
+});
+
 test('put clips at the grid edges, skipping columns outside it', () => {
   const cases = [
     // [x, y, text, column returned, row 0]
