@@ -196,34 +196,63 @@ function asciiTable(st) {
 // array is cheaper than charCodeAt, which checks the string's shape each time.
 let unitBytes = Buffer.allocUnsafe(512);
 let copied = new Uint16Array(unitBytes.buffer, unitBytes.byteOffset, 256);
+let copiedPairs = new Uint32Array(unitBytes.buffer, unitBytes.byteOffset, 128);
 
-// Copies text[from, to) to copied[0, to - from).
-function copyUnits(text, from, to) {
-  if (copied.length < to - from) {
-    unitBytes = Buffer.allocUnsafe(2 * Math.max(to - from, 2 * copied.length));
+// Copies text[0, to) to copied[0, to) and returns to. (Writing from a slice
+// of the text instead would make V8 flatten the slice into a new string.)
+function copyUnits(text, to) {
+  if (copied.length < to) {
+    unitBytes = Buffer.alloc(2 * Math.max(to + 1, 2 * copied.length));
     copied = new Uint16Array(unitBytes.buffer, unitBytes.byteOffset, unitBytes.length >> 1);
+    copiedPairs = new Uint32Array(unitBytes.buffer, unitBytes.byteOffset, unitBytes.length >> 2);
   }
-  unitBytes.write(from === 0 && to === text.length ? text : text.slice(from, to), 0, 2 * (to - from), 'utf16le');
+  unitBytes.write(text, 0, 2 * to, 'utf16le');
+  return to;
 }
 
-// Writes the printable ASCII of copied[i, stop) to cells q, q + 1, ... of
-// cells64 (one double per cell) until a unit that is not; returns where it
-// stopped.
-function writeAscii(cells64, i, stop, q, st) {
-  let j = i;
-  const table = asciiTable(st);
+// Four units, read as two pairs, are all printable ASCII: no unit above
+// 0x7F, every unit plus 0x60 reaching 0x80 (so at least 0x20), no unit plus
+// 1 reaching it (so not 0x7F). Each unit is below 0x80 when the sums are
+// looked at, so no sum carries into the next unit.
+function printableQuad(a, b) {
+  return ((a | b) & 0xff80ff80) === 0 &&
+    ((a + 0x00600060) & (b + 0x00600060) & 0x00800080) === 0x00800080 &&
+    (((a + 0x00010001) | (b + 0x00010001)) & 0x00800080) === 0;
+}
+
+// Writes the printable ASCII of copied[from, to) to cells q, q + 1, ... of
+// cells64 (one double per cell, from the style's table, or words one by one
+// when it has none) until a unit that is not; returns where it stopped. Four
+// at a time while it can.
+function writeAscii(cells64, from, to, q, st, table) {
   const units = copied;
+  let j = from;
   if (table === null) {
     const words = new Uint32Array(cells64.buffer, cells64.byteOffset, 2 * cells64.length);
-    for (; j < stop; j++) {
+    for (; j < to; j++) {
       const c = units[j];
       if ((c - 0x20) >>> 0 >= 0x5f) break;
-      words[2 * (q + j - i)] = c;
-      words[2 * (q + j - i) + 1] = st;
+      words[2 * (q + j - from)] = c;
+      words[2 * (q + j - from) + 1] = st;
     }
     return j;
   }
-  for (let k = q; j < stop; j++) {
+  let k = q;
+  if (j & 1 && j < to && (units[j] - 0x20) >>> 0 < 0x5f) cells64[k++] = table[units[j++]];
+  if ((j & 1) === 0) {
+    const pairs = copiedPairs;
+    for (; j + 4 <= to; j += 4) {
+      const a = pairs[j >> 1];
+      const b = pairs[(j >> 1) + 1];
+      if (!printableQuad(a, b)) break;
+      cells64[k] = table[a & 0x7f];
+      cells64[k + 1] = table[a >>> 16];
+      cells64[k + 2] = table[b & 0x7f];
+      cells64[k + 3] = table[b >>> 16];
+      k += 4;
+    }
+  }
+  for (; j < to; j++) {
     const c = units[j];
     if ((c - 0x20) >>> 0 >= 0x5f) break;
     cells64[k++] = table[c];
@@ -231,8 +260,9 @@ function writeAscii(cells64, i, stop, q, st) {
   return j;
 }
 
-// Below this many characters, copying the text out costs more than it saves.
-const SHORT_RUN = 24;
+// Text of up to this many characters is read from the string: for so few,
+// copying it out costs more than it saves.
+const SHORT_RUN = 16;
 
 // writeAscii for a few characters, straight from the string, to the words
 // of cells from word p on.
@@ -374,9 +404,8 @@ class CellBuffer {
     let col = x;
     let i = 0;
     let first = -1;
-    // text[from, to) is in copied.
-    let from = 0;
-    let to = 0;
+    let copiedTo = 0; // text[0, copiedTo) is in copied
+    let table = null;
     while (i < n && col < width) {
       if (col >= 0) {
         // Printable ASCII. The last character of the run is written again the
@@ -385,15 +414,15 @@ class CellBuffer {
           if (first < 0) first = this._detachLeft(row, col);
           const stop = Math.min(n, i + width - col);
           let end;
-          if (stop - i < SHORT_RUN) {
+          if (n - i <= SHORT_RUN) {
             end = writeShortAscii(this._cells, text, i, stop, row + 2 * col, st);
           } else {
-            if (stop > to) {
-              from = i;
-              to = Math.min(n, i + Math.max(2 * (stop - i), 64));
-              copyUnits(text, from, to);
+            // Copied out once per call, as far as the row can take.
+            if (stop > copiedTo) {
+              copiedTo = copyUnits(text, stop);
+              table = asciiTable(st);
             }
-            end = from + writeAscii(this._cells64, i - from, stop - from, (row >> 1) + col, st);
+            end = writeAscii(this._cells64, i, stop, (row >> 1) + col, st, table);
           }
           if (end < n && text.charCodeAt(end) >= 0x300) end -= 1;
           if (end > i) {
