@@ -194,7 +194,7 @@ function asciiTable(st) {
 
 // Text units copied out of a string in one native call: reading a typed
 // array is cheaper than charCodeAt, which checks the string's shape each time.
-let unitBytes = Buffer.allocUnsafe(512);
+let unitBytes = Buffer.alloc(512);
 let copied = new Uint16Array(unitBytes.buffer, unitBytes.byteOffset, 256);
 let copiedPairs = new Uint32Array(unitBytes.buffer, unitBytes.byteOffset, 128);
 
@@ -422,7 +422,7 @@ class CellBuffer {
               copiedTo = copyUnits(text, stop);
               table = asciiTable(st);
             }
-            end = writeAscii(this._cells64, i, stop, (row >> 1) + col, st, table);
+            end = writeAscii(this._cells64, i, stop, row / 2 + col, st, table);
           }
           if (end < n && text.charCodeAt(end) >= 0x300) end -= 1;
           if (end > i) {
@@ -472,7 +472,8 @@ class CellBuffer {
     for (let row = Math.max(0, y); row < Math.min(this._height, y + height); row++) {
       const base = 2 * row * this._width;
       this._detachLeft(base, left);
-      let col = x;
+      // From the last character that reaches the grid, not from far left.
+      let col = x < left ? x + Math.floor((left - x) / columns) * columns : x;
       while (col < right) col = this._place(base, col, right, cp, columns, st);
       this._detachRight(base, col);
     }
@@ -480,6 +481,11 @@ class CellBuffer {
 
   clear(st = DEFAULT_STYLE) {
     st = checkStyle(st);
+    const table = asciiTable(st);
+    if (table !== null) {
+      this._cells64.fill(table[SPACE]);
+      return;
+    }
     const cells = this._cells;
     for (let p = 0; p < cells.length; p += 2) {
       cells[p] = SPACE;

@@ -115,6 +115,23 @@ test('writing over part of a wide character blanks the rest of it', () => {
   }
 });
 
+test('every style word reaches the cells unchanged, whatever its bits', () => {
+  // Bits 20-30 all set would make the doubles of a fast copy NaNs.
+  const text = 'the quick brown fox jumps over the lazy dog';
+  for (const st of [0, 0xffff, 0x7ff0ffff, 0xfff00000, 0xffffffff, 0x80000000, 0x12345678]) {
+    const buffer = new CellBuffer(50, 2);
+    buffer.put(0, 0, text, st);
+    buffer.fill(0, 1, 50, 1, 'x', st);
+    assert.deepEqual(rowWords(buffer, 0).slice(0, text.length), [...text].map((ch) => ch.codePointAt(0)));
+    for (let x = 0; x < 50; x++) {
+      assert.equal(buffer.styleAt(x, 1), st, `fill, style 0x${st.toString(16)}`);
+      if (x < text.length) assert.equal(buffer.styleAt(x, 0), st, `put, style 0x${st.toString(16)}`);
+    }
+    buffer.clear(st);
+    assert.deepEqual(Array.from(buffer.cells), Array(100).fill([0x20, st]).flat(), `clear, style 0x${st.toString(16)}`);
+  }
+});
+
 test('put writes the style given, or the default style', () => {
   const buffer = new CellBuffer(4, 1);
   const red = style({ fg: 196 });
@@ -138,6 +155,8 @@ test('fill covers a rectangle clipped to the grid, keeping wide characters whole
   assert.equal(buffer.styleAt(4, 2), DEFAULT);
   buffer.fill(-2, 2, 4, 1, '#');
   assert.equal(rowText(buffer, 2), '##    ');
+  buffer.fill(-(2 ** 40) - 1, 2, 2 ** 41, 1, '字');
+  assert.equal(rowText(buffer, 2), ' 字_字_ ');
   buffer.fill(0, 0, 6, 3);
   assert.deepEqual([0, 1, 2].map((y) => rowText(buffer, y)), ['      ', '      ', '      ']);
   buffer.fill(2, 0, 0, 3, 'x');
