@@ -260,8 +260,9 @@ function writeAscii(cells64, from, to, q, st, table) {
   return j;
 }
 
-// Text of up to this many characters is read from the string: for so few,
-// copying it out costs more than it saves.
+// Runs of ASCII are read from the string up to this many characters and
+// from a copy beyond: for fewer, copying the text out costs more than it
+// saves.
 const SHORT_RUN = 16;
 
 // writeAscii for a few characters, straight from the string, to the words
@@ -413,16 +414,15 @@ class CellBuffer {
         if ((text.charCodeAt(i) - 0x20) >>> 0 < 0x5f) {
           if (first < 0) first = this._detachLeft(row, col);
           const stop = Math.min(n, i + width - col);
-          let end;
-          if (n - i <= SHORT_RUN) {
-            end = writeShortAscii(this._cells, text, i, stop, row + 2 * col, st);
-          } else {
-            // Copied out once per call, as far as the row can take.
+          let end = writeShortAscii(this._cells, text, i, Math.min(stop, i + SHORT_RUN), row + 2 * col, st);
+          if (end === i + SHORT_RUN && end < stop) {
+            // A long run: the text is copied out, once per call, as far as
+            // the row can take.
             if (stop > copiedTo) {
               copiedTo = copyUnits(text, stop);
               table = asciiTable(st);
             }
-            end = writeAscii(this._cells64, i, stop, row / 2 + col, st, table);
+            end = writeAscii(this._cells64, end, stop, row / 2 + col + SHORT_RUN, st, table);
           }
           if (end < n && text.charCodeAt(end) >= 0x300) end -= 1;
           if (end > i) {
