@@ -210,6 +210,7 @@ test('style packs colours and attributes into a style word', () => {
   assert.equal(WIDE_CONTINUATION, 0x110000);
   assert.throws(() => style({ fg: 256 }), RangeError);
   assert.throws(() => style({ bg: -1 }), RangeError);
+  assert.equal(style({ fg: undefined, bold: false, italic: undefined }), 0xffff);
   assert.throws(() => style({ underlined: true }), TypeError);
   assert.throws(() => style('bold'), TypeError);
 });
