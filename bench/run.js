@@ -1,13 +1,15 @@
 #!/usr/bin/env node
 'use strict';
-// The benchmark behind `npm run bench`, in two parts:
+// The benchmark behind `npm run bench`, in three parts:
 //   1. the native Google Benchmark binary (<build dir>/celldelta_bench, build
 //      dir from CELLDELTA_BUILD_DIR or build/), its table passed through;
 //      arguments given to this script go to it, else a short minimum time;
 //   2. the module's `renderDiff` and `render` against the pure-JavaScript
 //      renderer in bench/js, on three grid sizes and four workloads, after a
 //      check that both produce the same bytes for every workload (and that
-//      the JavaScript renderer passes bench/js/selfcheck.js).
+//      the JavaScript renderer passes bench/js/selfcheck.js);
+//   3. celldelta/cells filling a frame with put, beside render() of it
+//      (bench/js/cells-bench.js).
 const { spawn, spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
@@ -208,6 +210,7 @@ async function main() {
   }
   const report = await timeInChild(Boolean(Native));
   printTable(report, Boolean(Native));
+  if (Native) await require('./js/cells-bench.js').run();
   if (!Native) process.exitCode = 1;
 }
 

@@ -1,9 +1,9 @@
 'use strict';
 // One frame of the demo: the field, the title bar, the panels and the
-// status line, drawn into a Canvas from the demo's clock and figures. The
+// status line, drawn into a CellBuffer from the demo's clock and figures. The
 // same scene serves the live terminal and the pipe mode; only the clock
 // differs (real time there, simulated time here).
-const { Canvas } = require('./cells.js');
+const { CellBuffer } = require('celldelta/cells');
 const { drawBox } = require('./box.js');
 const { drawField } = require('./field.js');
 const { layout } = require('./layout.js');
@@ -28,7 +28,7 @@ const TITLES = {
 class Scene {
   // startMs: the wall-clock time (ms since the epoch) at demo time 0.
   constructor({ width, height, startMs, seed = 1, mouse = false }) {
-    this.canvas = new Canvas(width, height);
+    this.canvas = new CellBuffer(width, height);
     this.startMs = startMs;
     this.mouse = mouse;
     const rng = randomSource(seed);
