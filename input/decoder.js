@@ -14,7 +14,7 @@
 // byte), so at most that much is kept between chunks; a paste is delivered
 // in pieces of at most `maxPasteBytes` bytes.
 const { PASTE_START, key, unknown, csiEvent, ss3Event, x10Mouse, linuxFunctionKey } = require('./sequences.js');
-const { PasteText } = require('./paste.js');
+const { PasteText, MIN_PASTE_LIMIT } = require('./paste.js');
 
 const ESC = 0x1b;
 const MAX_SEQUENCE = 256;
@@ -58,8 +58,9 @@ class InputDecoder {
   #final = false; // no more bytes will come: an unfinished prefix stands for itself
 
   constructor({ maxPasteBytes = DEFAULT_MAX_PASTE_BYTES } = {}) {
-    if (!Number.isSafeInteger(maxPasteBytes) || maxPasteBytes < 1) {
-      throw new RangeError(`InputDecoder: maxPasteBytes must be a positive integer, got ${maxPasteBytes}`);
+    // A piece must have room for the longest UTF-8 character.
+    if (!Number.isSafeInteger(maxPasteBytes) || maxPasteBytes < MIN_PASTE_LIMIT) {
+      throw new RangeError(`InputDecoder: maxPasteBytes must be an integer >= ${MIN_PASTE_LIMIT}, got ${maxPasteBytes}`);
     }
     this.#maxPasteBytes = maxPasteBytes;
   }
