@@ -1,18 +1,20 @@
 #!/usr/bin/env node
 'use strict';
-// The benchmark behind `npm run bench`, in two parts:
+// The benchmark behind `npm run bench`, in three parts:
 //   1. the native Google Benchmark binary (<build dir>/celldelta_bench, build
 //      dir from CELLDELTA_BUILD_DIR or build/), its table passed through;
 //      arguments given to this script go to it, else a short minimum time;
 //   2. the module's `renderDiff` and `render` against the pure-JavaScript
 //      renderer in bench/js, on three grid sizes and four workloads, after a
 //      check that both produce the same bytes for every workload (and that
-//      the JavaScript renderer passes bench/js/selfcheck.js).
+//      the JavaScript renderer passes bench/js/selfcheck.js);
+//   3. celldelta/input decoding pastes, mouse reports and keys (bench/js/input-bench.js).
 const { spawn, spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const { JsRenderer } = require('./js/js-renderer.js');
 const { buildWorkloads } = require('./js/workloads.js');
+const { runInputBenchmarks } = require('./js/input-bench.js');
 
 const root = path.resolve(__dirname, '..');
 const child = path.join(__dirname, 'js', 'timing-child.js');
@@ -208,6 +210,8 @@ async function main() {
   }
   const report = await timeInChild(Boolean(Native));
   printTable(report, Boolean(Native));
+  console.log('');
+  runInputBenchmarks();
   if (!Native) process.exitCode = 1;
 }
 

@@ -8,6 +8,8 @@
 // characters, and gathering starts again. So a paste that never ends costs
 // bounded memory and is still never read as keys.
 
+const { isAscii } = require('node:buffer');
+
 const isContinuation = (b) => (b & 0xc0) === 0x80;
 const charLength = (lead) => (lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : 2);
 
@@ -26,8 +28,10 @@ function wholeCharactersEnd(bytes, from, end) {
 class PasteText {
   constructor(limit) {
     this.limit = limit;
-    this.parts = [];
-    this.size = 0; // bytes of the text in parts
+    // Pieces are joined with +: V8 links them and copies once, when the
+    // text is first read.
+    this.text = '';
+    this.size = 0; // bytes of the text
     this.unfinished = null; // the first bytes of a character split between chunks
   }
 
@@ -37,7 +41,9 @@ class PasteText {
     while (from < to) {
       const end = Math.min(to, from + this.limit - this.size);
       const cut = wholeCharactersEnd(bytes, from, end);
-      this.push(bytes.utf8Slice(from, cut), cut - from);
+      // Latin-1 decoding is the fast way to read ASCII, and gives a one-byte string.
+      const piece = isAscii(bytes.subarray(from, cut)) ? bytes.latin1Slice(from, cut) : bytes.utf8Slice(from, cut);
+      this.push(piece, cut - from);
       if (end === to) {
         if (cut < to) this.unfinished = Buffer.from(bytes.subarray(cut, to));
         return;
@@ -65,8 +71,7 @@ class PasteText {
   }
 
   push(text, size) {
-    if (size === 0) return;
-    this.parts.push(text);
+    this.text += text;
     this.size += size;
   }
 
@@ -74,11 +79,11 @@ class PasteText {
   // character left unfinished becomes U+FFFD.
   take(last) {
     if (last && this.unfinished !== null) {
-      this.parts.push(this.unfinished.utf8Slice());
+      this.text += this.unfinished.utf8Slice();
       this.unfinished = null;
     }
-    const text = this.parts.length === 1 ? this.parts[0] : this.parts.join('');
-    this.parts = [];
+    const { text } = this;
+    this.text = '';
     this.size = 0;
     return { type: 'paste', text };
   }
