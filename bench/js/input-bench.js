@@ -146,7 +146,7 @@ function runInputBenchmarks() {
     ...measure(`mixed keys, ${(keys.bytes.length / 1024).toFixed(0)} KiB`, keys, [
       { label: 'InputDecoder', events: keys.events, run: () => timeDecoder(keyChunks) },
       { label: 'readInput', events: keys.events, run: () => timeOnStream(keyChunks, withReadInput) },
-      { label: 'readline keypress', run: () => timeOnStream(keyChunks, withReadline) },
+      { label: 'readline keypress', events: keys.events, run: () => timeOnStream(keyChunks, withReadline) },
     ]),
   ];
   printRows(rows, keys);
