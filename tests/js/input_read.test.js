@@ -33,6 +33,17 @@ test('a lone ESC becomes the Escape key after the quiet time; an ESC the rest fo
   stop();
 });
 
+test('a character split between reads waits for its last byte however long the quiet time', async () => {
+  const { stream, events, stop } = reader({ escapeTimeout: 5 });
+  stream.write(Buffer.from([0xe6, 0xbc]));
+  await new Promise((resolve) => setTimeout(resolve, 60));
+  assert.deepEqual(events, []);
+  stream.write(Buffer.from([0xa2]));
+  await until(events, 1);
+  assert.deepEqual(keysOf(events), ['漢']);
+  stop();
+});
+
 test('the end of the stream gives out what is held, an unfinished paste too', async () => {
   const { stream, events } = reader();
   stream.end('x\x1b[200~half a paste');
