@@ -155,6 +155,7 @@ function csiEvent(bytes, start, end) {
 
 function csiKey(params, final, sequence) {
   if (params.length === 0 && (final === 'I' || final === 'O')) return { type: 'focus', focused: final === 'I' };
+  // After CSI a lone parameter (`CSI 2A`) would be a count: no key sends one.
   if (LETTER_KEYS[final] && params.length !== 1) return modifiedKey(LETTER_KEYS[final], letterModifier(params), sequence);
   if (final === 'Z') {
     const bits = letterModifier(params);
