@@ -1,6 +1,6 @@
 #!/usr/bin/env node
 'use strict';
-// The benchmark behind `npm run bench`, in three parts:
+// The benchmark behind `npm run bench`, in four parts:
 //   1. the native Google Benchmark binary (<build dir>/celldelta_bench, build
 //      dir from CELLDELTA_BUILD_DIR or build/), its table passed through;
 //      arguments given to this script go to it, else a short minimum time;
@@ -10,11 +10,13 @@
 //      the JavaScript renderer passes bench/js/selfcheck.js);
 //   3. celldelta/cells filling a frame with put, beside render() of it
 //      (bench/js/cells-bench.js).
+//   4. celldelta/input decoding pastes, mouse reports and keys (bench/js/input-bench.js).
 const { spawn, spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const { JsRenderer } = require('./js/js-renderer.js');
 const { buildWorkloads } = require('./js/workloads.js');
+const { runInputBenchmarks } = require('./js/input-bench.js');
 
 const root = path.resolve(__dirname, '..');
 const child = path.join(__dirname, 'js', 'timing-child.js');
@@ -211,6 +213,8 @@ async function main() {
   const report = await timeInChild(Boolean(Native));
   printTable(report, Boolean(Native));
   if (Native) await require('./js/cells-bench.js').run();
+  console.log('');
+  runInputBenchmarks();
   if (!Native) process.exitCode = 1;
 }
 

@@ -53,15 +53,21 @@ class Scene {
     this.log.add(this.dateAt(nowMs), 'INPUT', text);
   }
 
-  // An event from the input decoder; a mouse press also starts a ripple.
+  // An event from celldelta/input; a mouse press also starts a ripple at
+  // its cell.
   input(event, nowMs) {
     if (event.type === 'mouse') {
       this.note(nowMs, `mouse ${event.action} ${event.x},${event.y}`);
-      if (event.action === 'press') this.ripple = { x: event.x - 1, y: event.y - 1, t: nowMs / 1000 };
+      if (event.action === 'press') this.ripple = { x: event.x, y: event.y, t: nowMs / 1000 };
     } else if (event.type === 'paste') {
       this.note(nowMs, `paste of ${[...event.text].length} characters`);
+    } else if (event.type === 'key') {
+      const modifiers = ['ctrl', 'alt', 'shift'].filter((name) => event[name]).map((name) => `${name}+`).join('');
+      this.note(nowMs, `key ${modifiers}${event.key}`);
+    } else if (event.type === 'focus') {
+      this.note(nowMs, event.focused ? 'focus gained' : 'focus lost');
     } else {
-      this.note(nowMs, `key ${event.name}`);
+      this.note(nowMs, `unknown ${JSON.stringify(event.sequence)}`);
     }
   }
 
