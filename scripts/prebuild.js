@@ -48,7 +48,10 @@ function prebuild(name) {
   run(['--build', buildDir, '--target', 'celldelta_node', '--parallel', jobs]);
   const destination = path.join(root, 'prebuilds', name, 'celldelta.node');
   fs.mkdirSync(path.dirname(destination), { recursive: true });
-  fs.copyFileSync(path.join(buildDir, 'Release', 'celldelta.node'), destination);
+  // Copied beside, then renamed: a reader never sees half a binary.
+  const partial = `${destination}.${process.pid}.partial`;
+  fs.copyFileSync(path.join(buildDir, 'Release', 'celldelta.node'), partial);
+  fs.renameSync(partial, destination);
   console.log(`celldelta: ${path.relative(root, destination)} (${fs.statSync(destination).size} bytes)`);
 }
 
