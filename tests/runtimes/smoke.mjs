@@ -1,5 +1,5 @@
-// What every runtime must manage with the package: load it by import and by
-// require, draw a frame as a string and into a pipe, report an error with its
+// What every runtime must manage with the package: load it by its name with
+// import and with require (through the exports map), draw a frame as a string and into a pipe, report an error with its
 // code, and enter and leave full-screen mode in a pseudo-terminal (made by
 // script(1), so that no runtime needs a native pseudo-terminal package).
 //   node|bun tests/runtimes/smoke.mjs      deno run -A tests/runtimes/smoke.mjs
@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
-import celldelta, { Renderer, TerminalGuard, terminalSize } from '../../index.mjs';
+import celldelta, { Renderer, TerminalGuard, terminalSize } from 'celldelta';
 
 const SCRIPT = fileURLToPath(import.meta.url);
 const ROOT = fileURLToPath(new URL('../..', import.meta.url));
@@ -35,7 +35,10 @@ const roles = {
 
 const checks = {
   'import and require give the same three exports'() {
-    const required = createRequire(import.meta.url)('../../index.js');
+    const require = createRequire(import.meta.url);
+    assert.equal(import.meta.resolve('celldelta'), new URL('index.mjs', new URL('../../', import.meta.url)).href);
+    assert.equal(require.resolve('celldelta'), fileURLToPath(new URL('../../index.js', import.meta.url)));
+    const required = require('celldelta');
     assert.deepEqual(Object.keys(required), ['terminalSize', 'Renderer', 'TerminalGuard']);
     assert.equal(celldelta, required);
     assert.equal(Renderer, required.Renderer);
