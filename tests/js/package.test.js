@@ -170,6 +170,7 @@ test('the packed package installs with npm 12 and no build tools, and works at o
     fs.writeFileSync(oldCmake, '#!/bin/sh\necho "cmake version 3.22.1"\n', { mode: 0o755 });
     const cmake = which('cmake');
     const clang = which('clang++');
+    assert.ok(cmake && clang, 'these cases need cmake and clang++ 14, whose C++ library headers lack std::expected (Debian 12: apt-get install cmake clang)');
     // [what, the prebuilt binary, programs on PATH besides node and sh, CXX, what standard error says]
     const cases = [
       ['a prebuilt binary that loads', good, {}, undefined, undefined],
