@@ -203,6 +203,9 @@ function assertClockNow(titleLine) {
 test('the live demo in tmux', { skip: SKIP, timeout: 120_000 }, async (t) => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'celldelta-tmux-'));
   const server = new TmuxServer(dir);
+  // Kept alive between the subtests: a server that exits with its last
+  // session can still be going down when the next subtest starts one.
+  server.run('start-server', ';', 'set-option', '-g', 'exit-empty', 'off');
   t.after(() => {
     server.kill();
     fs.rmSync(dir, { recursive: true, force: true });
