@@ -55,6 +55,39 @@ function prebuild(name) {
   console.log(`celldelta: ${path.relative(root, destination)} (${fs.statSync(destination).size} bytes)`);
 }
 
+// One build at a time: the test suite may pack (prepack runs this script)
+// while another test makes missing prebuilds, and two CMake runs in one build
+// folder break each other. The lock names its holder, so a lock left by a
+// process that died is taken over.
+function holdBuildLock() {
+  const lock = path.join(root, 'build-prebuild', '.lock');
+  fs.mkdirSync(path.dirname(lock), { recursive: true });
+  for (;;) {
+    try {
+      fs.writeFileSync(lock, String(process.pid), { flag: 'wx' });
+      process.on('exit', () => fs.rmSync(lock, { force: true }));
+      return;
+    } catch (error) {
+      if (error.code !== 'EEXIST') throw error;
+    }
+    // An empty lock is one whose holder is still writing its number.
+    const holder = fs.readFileSync(lock, 'utf8');
+    if (holder !== '' && !isAlive(Number(holder))) fs.rmSync(lock, { force: true });
+    else Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 200);
+  }
+}
+
+function isAlive(pid) {
+  if (!Number.isInteger(pid) || pid <= 0) return false;
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch (error) {
+    return error.code === 'EPERM';
+  }
+}
+
 const wanted = process.argv.slice(2);
 for (const name of wanted) if (!(name in TARGETS)) fail(`no prebuild target ${name}; targets: ${Object.keys(TARGETS).join(', ')}`);
+holdBuildLock();
 for (const name of wanted.length > 0 ? wanted : Object.keys(TARGETS)) prebuild(name);
