@@ -30,7 +30,9 @@ export type StyleWord = number;
  * 2 × width × height elements, row-major. Cell `i = y * width + x` holds
  *
  * - at element `2 * i` the code point word: the Unicode scalar value to draw;
- *   0, surrogates and values above 0x110000 are drawn as a space;
+ *   0, surrogates and values above 0x110000 are drawn as a space, and so are
+ *   control characters, zero-width characters and a character wider than the
+ *   columns left in its row (the word is still what the renderer remembers);
  *   0x110000 marks the cell covered by the right half of a double-width
  *   character standing in the cell to its left (nothing is drawn for it);
  * - at element `2 * i + 1` the {@link StyleWord}.

@@ -5,43 +5,56 @@
 // Where the module comes from, first match wins:
 //   1. the file named by the environment variable CELLDELTA_NATIVE (for tests
 //      and development against a build of one's own);
-//   2. prebuilds/linux-x64/celldelta.node, when a prebuilt binary ships with
-//      the package;
-//   3. build/Release/celldelta.node, made by `npm run build` (or on
-//      `npm install`).
+//   2. prebuilds/<platform>-<arch>/celldelta.node, the binary that ships in
+//      the package for this platform (linux-x64, linux-arm64);
+//   3. build/Release/celldelta.node, made by `npm run build`, or by the
+//      install script where no prebuilt binary fits.
 const fs = require('node:fs');
 const path = require('node:path');
 
+const TARGET = `${process.platform}-${process.arch}`;
+const PREBUILT = path.join(__dirname, 'prebuilds', TARGET, 'celldelta.node');
 const BUILT = path.join(__dirname, 'build', 'Release', 'celldelta.node');
-const PREBUILT = path.join(__dirname, 'prebuilds', `${process.platform}-${process.arch}`, 'celldelta.node');
+const HOW_TO_BUILD =
+  `Build it with \`npm run build\` in ${__dirname}, which needs CMake 3.25 or later and g++ 12 or later.`;
 
-function chooseModuleFile() {
+// A prebuilt binary that exists but cannot load here (a C library older
+// than it needs, say) leaves the install script to build from source, so a
+// build beside it is the next choice.
+function loadNative() {
   const override = process.env.CELLDELTA_NATIVE;
   if (override) {
     if (!fs.existsSync(override)) {
       throw new Error(`celldelta: CELLDELTA_NATIVE names ${override}, which does not exist`);
     }
-    return override;
+    return load(override);
   }
-  if (fs.existsSync(PREBUILT)) return PREBUILT;
-  if (fs.existsSync(BUILT)) return BUILT;
-  throw new Error(
-    `celldelta: the native module has not been built (no ${BUILT}). ` +
-      `Build it with \`npm run build\` in ${__dirname} (\`npm install\` also builds it); ` +
-      'this needs CMake 3.25 or later and g++ 12 or later.',
-  );
+  const found = [PREBUILT, BUILT].filter((file) => fs.existsSync(file));
+  if (found.length === 0) {
+    throw new Error(
+      `celldelta: no native module for ${TARGET}: no prebuilt ${PREBUILT} and no build ${BUILT} ` +
+        `(nor CELLDELTA_NATIVE naming one). ${HOW_TO_BUILD}`,
+    );
+  }
+  let firstError;
+  for (const file of found) {
+    try {
+      return load(file);
+    } catch (error) {
+      firstError ??= error;
+    }
+  }
+  throw firstError;
 }
 
 function load(file) {
   try {
     return require(file);
   } catch (error) {
-    throw new Error(
-      `celldelta: cannot load the native module ${file}: ${error.message}. ` +
-        'Rebuild it with `npm run build`.',
-      { cause: error },
-    );
+    throw new Error(`celldelta: cannot load the native module ${file}: ${error.message}. ${HOW_TO_BUILD}`, {
+      cause: error,
+    });
   }
 }
 
-module.exports = load(chooseModuleFile());
+module.exports = loadNative();

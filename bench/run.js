@@ -1,6 +1,6 @@
 #!/usr/bin/env node
 'use strict';
-// The benchmark behind `npm run bench`, in two parts:
+// The benchmark behind `npm run bench`, in four parts:
 //   1. the native Google Benchmark binary (<build dir>/celldelta_bench, build
 //      dir from CELLDELTA_BUILD_DIR or build/), its table passed through;
 //      arguments given to this script go to it, else a short minimum time;
@@ -9,13 +9,17 @@
 //      check that both produce the same bytes for every workload (and that
 //      the JavaScript renderer passes bench/js/selfcheck.js); timed under
 //      this Node.js and then under each other version that
-//      bench/js/other-nodes.js finds.
+//      bench/js/other-nodes.js finds;
+//   3. celldelta/cells filling a frame with put, beside render() of it
+//      (bench/js/cells-bench.js).
+//   4. celldelta/input decoding pastes, mouse reports and keys (bench/js/input-bench.js).
 const { spawn, spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const { JsRenderer } = require('./js/js-renderer.js');
 const { buildWorkloads } = require('./js/workloads.js');
 const { otherNodes } = require('./js/other-nodes.js');
+const { runInputBenchmarks } = require('./js/input-bench.js');
 
 const root = path.resolve(__dirname, '..');
 const child = path.join(__dirname, 'js', 'timing-child.js');
@@ -224,6 +228,9 @@ async function main() {
     printTable(report, Boolean(Native), Number(node.version.slice(1).split('.')[0]));
     console.log('');
   }
+  if (Native) await require('./js/cells-bench.js').run();
+  console.log('');
+  runInputBenchmarks();
   if (!Native) process.exitCode = 1;
 }
 

@@ -2,32 +2,111 @@
 'use strict';
 // Configures and builds the native code with CMake.
 //   node scripts/build.js             Release build in build/ (the module, tests, benchmarks)
+//   node scripts/build.js --tests     the same, failing unless the native tests and benchmarks build too
 //   node scripts/build.js --sanitize  AddressSanitizer + UBSan build of the native tests in build-sanitize/
+//   node scripts/build.js --install   the package's install script: nothing to do when a prebuilt
+//                                     binary loads here, else the Release build of the module
+// Before CMake runs, the tools are checked, so that a missing or old one is
+// named in one line rather than in pages of compiler errors.
 const { spawnSync } = require('node:child_process');
-const path = require('node:path');
+const fs = require('node:fs');
 const os = require('node:os');
+const path = require('node:path');
 
 const root = path.resolve(__dirname, '..');
-const sanitize = process.argv.includes('--sanitize');
+const args = new Set(process.argv.slice(2));
+const sanitize = args.has('--sanitize');
+const target = `${process.platform}-${process.arch}`;
 
-// A package that ships a binary for this machine needs no compiler at install.
-const prebuilt = path.join(root, 'prebuilds', `${process.platform}-${process.arch}`, 'celldelta.node');
-if (process.env.npm_lifecycle_event === 'install' && require('node:fs').existsSync(prebuilt)) {
-  console.log(`celldelta: using ${path.relative(root, prebuilt)}`);
-  process.exit(0);
+const CMAKE_MINIMUM = [3, 25];
+const GET_CMAKE = 'Debian 12, Ubuntu 24.04: sudo apt-get install cmake; elsewhere: pip install cmake';
+const GET_COMPILER = 'Debian 12, Ubuntu 24.04: sudo apt-get install g++; Ubuntu 22.04: sudo apt-get install g++-12, then set CXX=g++-12';
+
+// One line, then out: npm shows the output of a failed install script.
+function fail(why, reason) {
+  console.error(`celldelta: ${why}${reason}`);
+  process.exit(1);
 }
-const buildDir = path.join(root, sanitize ? 'build-sanitize' : 'build');
 
-function run(args) {
-  const result = spawnSync('cmake', args, { cwd: root, stdio: 'inherit' });
-  if (result.error) {
-    console.error(`celldelta: cannot run cmake (${result.error.message}); install CMake 3.25+ and g++ 12+`);
-    process.exit(1);
+// A prebuilt binary fits when it loads into this very Node.
+function prebuiltFits() {
+  const prebuilt = path.join(root, 'prebuilds', target, 'celldelta.node');
+  if (!fs.existsSync(prebuilt)) return `there is no prebuilt binary for ${target}`;
+  try {
+    require(prebuilt);
+    return true;
+  } catch (error) {
+    return `the prebuilt binary for ${target} does not load here (${error.message.split('\n')[0]})`;
   }
+}
+
+function firstLine(command, commandArgs) {
+  const r = spawnSync(command, commandArgs, { encoding: 'utf8' });
+  if (r.error || r.status !== 0) return undefined;
+  return r.stdout.split('\n')[0].trim();
+}
+
+function checkCmake(why) {
+  const line = firstLine('cmake', ['--version']);
+  if (line === undefined) fail(why, `building from source needs CMake ${CMAKE_MINIMUM.join('.')} or later, and there is no cmake (${GET_CMAKE})`);
+  const version = (/(\d+)\.(\d+)/.exec(line) ?? []).slice(1).map(Number);
+  const tooOld = version.length < 2 || version[0] < CMAKE_MINIMUM[0] || (version[0] === CMAKE_MINIMUM[0] && version[1] < CMAKE_MINIMUM[1]);
+  if (tooOld) fail(why, `building from source needs CMake ${CMAKE_MINIMUM.join('.')} or later, not ${line} (${GET_CMAKE})`);
+}
+
+// The compiler CMake would pick: $CXX, else the first of these on PATH.
+function findCompiler() {
+  const fromEnv = process.env.CXX?.trim();
+  if (fromEnv) {
+    const [command, ...rest] = fromEnv.split(/\s+/);
+    return { command, args: rest, name: fromEnv };
+  }
+  for (const command of ['c++', 'g++', 'clang++']) {
+    if (firstLine(command, ['--version']) !== undefined) return { command, args: [], name: command };
+  }
+  return undefined;
+}
+
+const EXPECTED_PROBE = `#include <expected>
+#if !defined(__cpp_lib_expected)
+#error no std::expected
+#endif
+std::expected<int, int> probe{1};
+`;
+
+function checkCompiler(why) {
+  const compiler = findCompiler();
+  if (compiler === undefined) fail(why, `building from source needs a C++ compiler with std::expected (g++ 12 or later), and there is none (${GET_COMPILER})`);
+  const version = firstLine(compiler.command, [...compiler.args, '--version']);
+  if (version === undefined) fail(why, `building from source needs a C++ compiler, and CXX=${compiler.name} does not run (${GET_COMPILER})`);
+  const probe = spawnSync(compiler.command, [...compiler.args, '-std=c++2b', '-fsyntax-only', '-x', 'c++', '-'], {
+    input: EXPECTED_PROBE,
+    encoding: 'utf8',
+  });
+  if (probe.error || probe.status !== 0) {
+    fail(why, `building from source needs a C++ compiler with std::expected (g++ 12 or later), and ${compiler.name} (${version}) has none (${GET_COMPILER})`);
+  }
+}
+
+function run(cmakeArgs) {
+  const result = spawnSync('cmake', cmakeArgs, { cwd: root, stdio: 'inherit' });
+  if (result.error) fail('', `cannot run cmake (${result.error.message})`);
   if (result.status !== 0) process.exit(result.status ?? 1);
 }
 
+let why = '';
+if (args.has('--install')) {
+  const fits = prebuiltFits();
+  if (fits === true) process.exit(0);
+  why = `${fits}; `;
+}
+checkCmake(why);
+checkCompiler(why);
+if (why) console.log(`celldelta: ${why}building from source`);
+
+const buildDir = path.join(root, sanitize ? 'build-sanitize' : 'build');
 const configure = ['-S', root, '-B', buildDir, '-DCMAKE_BUILD_TYPE=' + (sanitize ? 'RelWithDebInfo' : 'Release')];
+configure.push(`-DCELLDELTA_REQUIRE_TESTS=${args.has('--tests') ? 'ON' : 'OFF'}`);
 if (sanitize) {
   configure.push('-DCELLDELTA_SANITIZE=ON');
 } else {

@@ -14,19 +14,17 @@ const widthData = require('../../char-width-table.js');
 
 const WIDE_CONTINUATION = 0x110000;
 
-// Above this limit every character counts one column.
-const TABLE_LIMIT = widthData.tableLimit;
+// Code points from this limit on all have the same width.
+const TABLE_LIMIT = widthData.limit;
+const TAIL_WIDTH = widthData.tail & 3;
 const WIDTHS = buildWidthTable();
 
-// One byte per code point below TABLE_LIMIT, from the two-stage packed data.
+// One byte per code point below TABLE_LIMIT: the width bits of the data.
 function buildWidthTable() {
-  const { blockShift, blockIndex, blockWidths } = widthData;
-  const blockSize = 1 << blockShift;
+  const { blockShift, index, blocks } = widthData;
   const table = new Uint8Array(TABLE_LIMIT);
   for (let cp = 0; cp < TABLE_LIMIT; cp++) {
-    const offset = cp & (blockSize - 1);
-    const packed = blockWidths[blockIndex[cp >> blockShift] * (blockSize >> 2) + (offset >> 2)];
-    table[cp] = (packed >> ((offset & 3) * 2)) & 3;
+    table[cp] = blocks[(index[cp >> blockShift] << blockShift) | (cp & ((1 << blockShift) - 1))] & 3;
   }
   return table;
 }
@@ -250,7 +248,7 @@ class JsRenderer {
         } else if (ch >= 0xd800 && (ch < 0xe000 || ch > 0x10ffff)) {
           ch = 0x20;
         } else {
-          columns = ch < TABLE_LIMIT ? WIDTHS[ch] : 1;
+          columns = ch < TABLE_LIMIT ? WIDTHS[ch] : TAIL_WIDTH;
           if (columns === 0 || columns > width - x) {
             ch = 0x20;
             columns = 1;
@@ -312,7 +310,7 @@ function writeAll(buf, length) {
 // zero-width character, drawn as a space, counts 1); exported for the
 // self-check.
 function columnCount(ch) {
-  return ch < 0xa0 || ch >= TABLE_LIMIT ? 1 : WIDTHS[ch] || 1;
+  return ch < 0xa0 ? 1 : (ch < TABLE_LIMIT ? WIDTHS[ch] : TAIL_WIDTH) || 1;
 }
 
 module.exports = { JsRenderer, WIDE_CONTINUATION, columnCount };

@@ -8,10 +8,15 @@ const tty = require('node:tty');
 const { performance } = require('node:perf_hooks');
 const { Scene } = require('./scene.js');
 const { FrameStats } = require('./stats.js');
-const { InputDecoder } = require('./input.js');
+const { readInput } = require('celldelta/input');
 const { FullRedrawMeter, utf8Bytes } = require('./measure.js');
 
-const QUIT_KEYS = new Set(['q', 'Q', 'escape', 'ctrl-c']);
+// q, Escape or Ctrl-C; a q inside a paste is part of the paste event.
+function isQuit(event) {
+  if (event.type !== 'key') return false;
+  if (event.ctrl) return event.key === 'c';
+  return event.key === 'q' || event.key === 'Q' || event.key === 'escape';
+}
 const EXIT_SIGNALS = { SIGTERM: 15, SIGHUP: 1, SIGINT: 2 };
 
 // Keys come from standard input when it is the terminal, else straight from
@@ -93,15 +98,13 @@ class LiveDemo {
     process.on('SIGWINCH', () => {
       this.resizePending = true;
     });
-    const keys = openKeys();
-    const decoder = new InputDecoder((event) => this.onInput(event));
-    keys.on('data', (chunk) => decoder.feed(chunk));
+    readInput(openKeys(), (event) => this.onInput(event));
     this.timer = setInterval(() => this.frame(), 1000 / this.options.fps);
     this.frame();
   }
 
   onInput(event) {
-    if (event.type === 'key' && QUIT_KEYS.has(event.name)) this.quit();
+    if (isQuit(event)) this.quit();
     else this.scene.input(event, this.now());
   }
 

@@ -1,7 +1,8 @@
 'use strict';
 // Command-line options of the demo.
 
-const USAGE = `usage: npm run demo -- [options]    (or: node examples/demo.js [options])
+const USAGE = `usage: npm run demo -- [options]    (or: node examples/demo.js [options];
+       where the package is installed: npx celldelta-demo [options])
 
 In a terminal: a live full-screen demo; q, Escape or Ctrl-C quits.
 Otherwise (standard output a pipe or a file): renders frames without drawing

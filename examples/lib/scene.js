@@ -1,9 +1,9 @@
 'use strict';
 // One frame of the demo: the field, the title bar, the panels and the
-// status line, drawn into a Canvas from the demo's clock and figures. The
+// status line, drawn into a CellBuffer from the demo's clock and figures. The
 // same scene serves the live terminal and the pipe mode; only the clock
 // differs (real time there, simulated time here).
-const { Canvas } = require('./cells.js');
+const { CellBuffer } = require('celldelta/cells');
 const { drawBox } = require('./box.js');
 const { drawField } = require('./field.js');
 const { layout } = require('./layout.js');
@@ -28,7 +28,7 @@ const TITLES = {
 class Scene {
   // startMs: the wall-clock time (ms since the epoch) at demo time 0.
   constructor({ width, height, startMs, seed = 1, mouse = false }) {
-    this.canvas = new Canvas(width, height);
+    this.canvas = new CellBuffer(width, height);
     this.startMs = startMs;
     this.mouse = mouse;
     const rng = randomSource(seed);
@@ -53,15 +53,21 @@ class Scene {
     this.log.add(this.dateAt(nowMs), 'INPUT', text);
   }
 
-  // An event from the input decoder; a mouse press also starts a ripple.
+  // An event from celldelta/input; a mouse press also starts a ripple at
+  // its cell.
   input(event, nowMs) {
     if (event.type === 'mouse') {
       this.note(nowMs, `mouse ${event.action} ${event.x},${event.y}`);
-      if (event.action === 'press') this.ripple = { x: event.x - 1, y: event.y - 1, t: nowMs / 1000 };
+      if (event.action === 'press') this.ripple = { x: event.x, y: event.y, t: nowMs / 1000 };
     } else if (event.type === 'paste') {
       this.note(nowMs, `paste of ${[...event.text].length} characters`);
+    } else if (event.type === 'key') {
+      const modifiers = ['ctrl', 'alt', 'shift'].filter((name) => event[name]).map((name) => `${name}+`).join('');
+      this.note(nowMs, `key ${modifiers}${event.key}`);
+    } else if (event.type === 'focus') {
+      this.note(nowMs, event.focused ? 'focus gained' : 'focus lost');
     } else {
-      this.note(nowMs, `key ${event.name}`);
+      this.note(nowMs, `unknown ${JSON.stringify(event.sequence)}`);
     }
   }
 

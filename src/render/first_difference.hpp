@@ -10,13 +10,21 @@ namespace celldelta {
 std::size_t firstDifference(const std::uint32_t* a, const std::uint32_t* b,
                             std::size_t count) noexcept;
 
-// The two versions firstDifference chooses from by what the processor has.
+// The versions firstDifference chooses from: the vector ones that the target
+// has (AVX2 only where the processor has it too), else the portable one.
 namespace search {
+std::size_t firstDifferencePortable(const std::uint32_t* a, const std::uint32_t* b,
+                                    std::size_t count) noexcept;
+#if defined(__x86_64__)
 bool hasAvx2() noexcept;
 std::size_t firstDifferenceAvx2(const std::uint32_t* a, const std::uint32_t* b,
                                 std::size_t count) noexcept;
 std::size_t firstDifferenceSse2(const std::uint32_t* a, const std::uint32_t* b,
                                 std::size_t count) noexcept;
+#elif defined(__aarch64__)
+std::size_t firstDifferenceNeon(const std::uint32_t* a, const std::uint32_t* b,
+                                std::size_t count) noexcept;
+#endif
 }  // namespace search
 
 }  // namespace celldelta

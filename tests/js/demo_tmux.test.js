@@ -203,6 +203,9 @@ function assertClockNow(titleLine) {
 test('the live demo in tmux', { skip: SKIP, timeout: 120_000 }, async (t) => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'celldelta-tmux-'));
   const server = new TmuxServer(dir);
+  // Kept alive between the subtests: a server that exits with its last
+  // session can still be going down when the next subtest starts one.
+  server.run('start-server', ';', 'set-option', '-g', 'exit-empty', 'off');
   t.after(() => {
     server.kill();
     fs.rmSync(dir, { recursive: true, force: true });
@@ -251,7 +254,7 @@ test('the live demo in tmux', { skip: SKIP, timeout: 120_000 }, async (t) => {
     const { pane } = demo;
     assert.deepEqual(pane.flags('mouse_all_flag', 'mouse_sgr_flag'), { mouse_all_flag: '1', mouse_sgr_flag: '1' });
     pane.bytes('\x1b[<0;12;6M');
-    await pane.waitFor('the click in the log', () => pane.capture().includes('mouse press 12,6'));
+    await pane.waitFor('the click in the log', () => pane.capture().includes('mouse press 11,5'));
     pane.paste('q quits? not when pasted');
     await pane.waitFor('the paste in the log', () => pane.capture().includes('paste of 24 characters'));
     assert.equal(pane.flags('alternate_on').alternate_on, '1', 'a pasted q does not quit');

@@ -117,7 +117,7 @@ test('the entry explains why it has no module to give', async (t) => {
   fs.writeFileSync(broken, 'not a module');
   // [what, CELLDELTA_NATIVE, what standard error must say]
   const cases = [
-    ['nothing built', undefined, [/Error: celldelta: the native module has not been built/, /npm run build/, /npm install/]],
+    ['nothing built', undefined, [/Error: celldelta: no native module for \w+-\w+: no prebuilt .*celldelta\.node and no build .*celldelta\.node/, /CELLDELTA_NATIVE/, /npm run build/, /CMake 3\.25/]],
     ['override names a missing file', path.join(dir, 'missing.node'), [/CELLDELTA_NATIVE names .*missing\.node, which does not exist/]],
     ['override names a broken file', broken, [/cannot load the native module .*broken\.node/, /npm run build/]],
   ];
@@ -135,22 +135,40 @@ test('the entry explains why it has no module to give', async (t) => {
   }
 });
 
-test('the entry prefers a prebuilt module when one is present', (t) => {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'celldelta-entry-'));
-  t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
-  fs.copyFileSync(INDEX, path.join(dir, 'index.js'));
-  const prebuilt = path.join(dir, 'prebuilds', `${process.platform}-${process.arch}`);
-  fs.mkdirSync(prebuilt, { recursive: true });
-  fs.copyFileSync(MODULE_FILE, path.join(prebuilt, 'celldelta.node'));
-  // A broken build beside it would fail to load if it were chosen.
-  fs.mkdirSync(path.join(dir, 'build', 'Release'), { recursive: true });
-  fs.writeFileSync(path.join(dir, 'build', 'Release', 'celldelta.node'), 'not a module');
-  const env = { ...process.env };
-  delete env.CELLDELTA_NATIVE;
-  const out = execFileSync(
-    process.execPath,
-    ['-e', 'const m = require("./index.js"); console.log(Object.keys(m).join(), new m.Renderer(3, 2).width)'],
-    { cwd: dir, env },
-  );
-  assert.equal(out.toString(), 'terminalSize,Renderer,TerminalGuard 3\n');
+test('the entry loads CELLDELTA_NATIVE, else the prebuilt module, else the build', async (t) => {
+  const GOOD = 'good';
+  const BROKEN = 'broken';
+  // [what, CELLDELTA_NATIVE, prebuilds/<target>, build/Release, which one loads]
+  const cases = [
+    ['a prebuilt module wins over a build', undefined, GOOD, BROKEN, 'prebuilds'],
+    ['a build stands in for a prebuilt module that cannot load', undefined, BROKEN, GOOD, 'build'],
+    ['a build alone', undefined, undefined, GOOD, 'build'],
+    ['CELLDELTA_NATIVE wins over both', 'override.node', BROKEN, BROKEN, 'override.node'],
+  ];
+  for (const [what, override, prebuilt, built, expected] of cases) {
+    await t.test(what, (tt) => {
+      const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'celldelta-entry-'));
+      tt.after(() => fs.rmSync(dir, { recursive: true, force: true }));
+      fs.copyFileSync(INDEX, path.join(dir, 'index.js'));
+      const place = (file, kind) => {
+        if (kind === undefined) return;
+        fs.mkdirSync(path.dirname(file), { recursive: true });
+        if (kind === GOOD) fs.copyFileSync(MODULE_FILE, file);
+        else fs.writeFileSync(file, 'not a module');
+      };
+      place(path.join(dir, 'prebuilds', `${process.platform}-${process.arch}`, 'celldelta.node'), prebuilt);
+      place(path.join(dir, 'build', 'Release', 'celldelta.node'), built);
+      if (override) place(path.join(dir, override), GOOD);
+      const env = { ...process.env, CELLDELTA_NATIVE: override && path.join(dir, override) };
+      if (!override) delete env.CELLDELTA_NATIVE;
+      const out = execFileSync(
+        process.execPath,
+        ['-e', `const m = require("./index.js");
+          const loaded = Object.keys(require.cache).find((f) => f.endsWith(".node"));
+          console.log(Object.keys(m).join(), new m.Renderer(3, 2).width, require("node:path").relative(__dirname, loaded).split("/")[0])`],
+        { cwd: dir, env },
+      );
+      assert.equal(out.toString(), `terminalSize,Renderer,TerminalGuard 3 ${expected}\n`);
+    });
+  }
 });

@@ -1,7 +1,11 @@
 'use strict';
-// The package as users get it: `npm pack`, installed into an empty project
-// (which compiles the module through the install script), loaded by name,
-// and drawing a frame. Slow by nature: the install compiles the sources.
+// The package as a user gets it: `npm pack` (which makes both prebuilt
+// binaries), then installed with npm 12 into an empty project on a PATH with
+// no build tools at all. It must work with no script run, by require, by
+// named import, under a strict type check, and run its demo through `npx`.
+// Then the install script of the installed copy: with a prebuilt binary that
+// loads it does nothing; without one it names, in one line, what a build
+// from source lacks.
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
@@ -11,92 +15,191 @@ const { spawnSync } = require('node:child_process');
 
 const ROOT = path.resolve(__dirname, '..', '..');
 const TSC = path.join(ROOT, 'node_modules', '.bin', 'tsc');
-const NPM = 'npm';
+const TARGET = `${process.platform}-${process.arch}`;
+const BUILD_TOOLS = ['cmake', 'g++', 'gcc', 'cc', 'c++'];
+
+// npm 12, from CELLDELTA_NPM12 (npm-cli.js) or the CI cache, installed there once.
+function npm12() {
+  if (process.env.CELLDELTA_NPM12) return process.env.CELLDELTA_NPM12;
+  const cache = path.join(process.env.XDG_CACHE_HOME || path.join(os.homedir(), '.cache'), 'celldelta-ci', 'npm-12');
+  const cli = path.join(cache, 'node_modules', 'npm', 'bin', 'npm-cli.js');
+  if (!fs.existsSync(cli)) {
+    fs.mkdirSync(cache, { recursive: true });
+    fs.writeFileSync(path.join(cache, 'package.json'), '{"private":true}\n');
+    run('npm', ['install', '--prefix', cache, '--no-audit', '--no-fund', 'npm@12'], { cwd: cache });
+  }
+  return cli;
+}
 
 // What a fresh shell would have: no module override, and none of the npm_*
 // variables that `npm test` hands its scripts (they name this project).
-function cleanEnv() {
+function cleanEnv(extra = {}) {
   const keep = new Set(['npm_config_cache', 'npm_config_registry', 'npm_config_userconfig']);
   const env = {};
   for (const [key, value] of Object.entries(process.env)) {
-    if (key === 'CELLDELTA_NATIVE' || (key.toLowerCase().startsWith('npm_') && !keep.has(key.toLowerCase()))) continue;
+    if (key === 'CELLDELTA_NATIVE' || key === 'CXX' || (key.toLowerCase().startsWith('npm_') && !keep.has(key.toLowerCase()))) continue;
     env[key] = value;
   }
-  return env;
+  return { ...env, ...extra };
 }
 
-function run(command, args, cwd) {
-  const r = spawnSync(command, args, { cwd, env: cleanEnv(), encoding: 'utf8', maxBuffer: 64 << 20 });
+function spawn(command, args, { cwd, env = {} }) {
+  const r = spawnSync(command, args, { cwd, env: cleanEnv(env), encoding: 'utf8', maxBuffer: 64 << 20, stdio: ['ignore', 'pipe', 'pipe'] });
   assert.ifError(r.error);
+  return r;
+}
+
+function run(command, args, options) {
+  const r = spawn(command, args, options);
   assert.equal(r.status, 0, `${command} ${args.join(' ')} failed:\n${r.stdout}\n${r.stderr}`);
   return r.stdout;
 }
 
-// Executables that CMake makes only for a checkout with tests/ and bench/.
-function checkoutOnlyTargets(buildDir) {
-  return fs.readdirSync(buildDir).filter((name) => /_tests$|_bench$/.test(name));
+// A folder for PATH holding links to the named programs only.
+function toolDir(dir, tools) {
+  fs.mkdirSync(dir, { recursive: true });
+  for (const [name, target] of Object.entries(tools)) fs.symlinkSync(target, path.join(dir, name));
+  return dir;
 }
 
-const FRAME_SCRIPT = `
-const { Renderer } = require('celldelta');
+function which(name) {
+  const r = spawnSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' });
+  return r.status === 0 ? r.stdout.trim() : undefined;
+}
+
+const REQUIRE_SCRIPT = `
+const { Renderer, TerminalGuard, terminalSize } = require('celldelta');
 const cells = new Uint32Array(['h', 'i'].flatMap((ch) => [ch.codePointAt(0), 255 | (255 << 8)]));
-const update = new Renderer(2, 1).renderDiff(cells);
 const loaded = Object.keys(require.cache).filter((file) => file.endsWith('.node'));
-console.log(JSON.stringify({ entry: require.resolve('celldelta'), loaded, update }));
+console.log(JSON.stringify({ entry: require.resolve('celldelta'), loaded, update: new Renderer(2, 1).renderDiff(cells),
+  kinds: [typeof TerminalGuard, typeof terminalSize] }));
 `;
 
-const TYPES_SCRIPT = `import { Renderer, TerminalGuard, terminalSize, type TerminalSize } from 'celldelta';
+const IMPORT_SCRIPT = `
+import celldelta, { Renderer, TerminalGuard, terminalSize } from 'celldelta';
+const cells = new Uint32Array(['h', 'i'].flatMap((ch) => [ch.codePointAt(0), 255 | (255 << 8)]));
+console.log(JSON.stringify({ entry: import.meta.resolve('celldelta'), update: new Renderer(2, 1).renderDiff(cells),
+  same: celldelta.Renderer === Renderer && celldelta.TerminalGuard === TerminalGuard && celldelta.terminalSize === terminalSize }));
+`;
+
+const TYPES_CJS = `import { Renderer, TerminalGuard, terminalSize, type TerminalSize } from 'celldelta';
 const update: string = new Renderer(2, 1).renderDiff(new Uint32Array(4));
 const size: TerminalSize = terminalSize();
 void [update, size, TerminalGuard];
 `;
 
-function drawFrame(project) {
-  return JSON.parse(run(process.execPath, ['-e', FRAME_SCRIPT], project));
-}
+const TYPES_ESM = `import celldelta, { Renderer, type CellArray } from 'celldelta';
+const cells: CellArray = new Uint32Array(4);
+const update: string = new Renderer(2, 1).renderDiff(cells);
+const size: { cols: number; rows: number } = celldelta.terminalSize();
+// @ts-expect-error renderDiff takes a Uint32Array
+new Renderer(2, 1).renderDiff([1, 2]);
+void [update, size];
+`;
 
-test('npm pack gives a package that installs, builds and draws in an empty project', { timeout: 600_000 }, (t) => {
+test('the packed package installs with npm 12 and no build tools, and works at once', { timeout: 600_000 }, async (t) => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'celldelta-pack-'));
   t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
+  const npm = npm12();
 
-  const [packed] = JSON.parse(run(NPM, ['pack', '--json', '--pack-destination', dir], ROOT));
+  // The JSON report follows what prepack (the prebuilt binaries) printed.
+  const report = run('npm', ['pack', '--json', '--pack-destination', dir], { cwd: ROOT });
+  const [packed] = JSON.parse(report.slice(report.search(/^\[$/m)));
   const files = packed.files.map((f) => f.path);
-  for (const needed of ['package.json', 'index.js', 'index.d.ts', 'CMakeLists.txt', 'scripts/build.js',
-    'src/render/char_width_table.inc', 'src/render/frame_encoder.cpp', 'src/module/module_entry.cpp']) {
+  for (const needed of ['package.json', 'index.js', 'index.mjs', 'index.d.ts', 'index.d.mts', 'CMakeLists.txt',
+    'scripts/build.js', 'prebuilds/linux-x64/celldelta.node', 'prebuilds/linux-arm64/celldelta.node',
+    'examples/demo.js', 'examples/lib/options.js', 'src/render/char_width_table.inc',
+    'src/render/frame_encoder.cpp', 'src/module/module_entry.cpp']) {
     assert.ok(files.includes(needed), `the package lacks ${needed}`);
   }
   const sources = fs.readdirSync(path.join(ROOT, 'src'), { recursive: true }).map((f) => `src/${f}`);
   for (const source of sources.filter((f) => /\.(cpp|hpp|inc)$/.test(f))) {
     assert.ok(files.includes(source), `the package lacks ${source}`);
   }
-  const stray = files.filter((f) => /^(tests|bench|examples|build[^/]*|node_modules)\//.test(f));
-  assert.deepEqual(stray, [], 'tests, benchmarks, examples and build output stay out');
+  const stray = files.filter((f) => /^(tests|bench|cmake|build[^/]*|node_modules)\/|\.partial$/.test(f));
+  assert.deepEqual(stray, [], 'tests, benchmarks, build output and build-only files stay out');
 
+  // No build tool on PATH: only node and a shell.
+  const bare = toolDir(path.join(dir, 'bin'), { node: process.execPath, sh: which('sh') });
+  const PATH = bare;
+  for (const tool of BUILD_TOOLS) {
+    assert.notEqual(spawnSync('sh', ['-c', `command -v ${tool}`], { env: { PATH } }).status, 0, `${tool} is not on PATH`);
+  }
   const project = path.join(dir, 'project');
   fs.mkdirSync(project);
   fs.writeFileSync(path.join(project, 'package.json'), JSON.stringify({ name: 'consumer', version: '1.0.0', private: true }));
-  run(NPM, ['install', path.join(dir, packed.filename), '--prefer-offline', '--no-audit', '--no-fund'], project);
-
+  run(process.execPath, [npm, 'install', path.join(dir, packed.filename), '--no-audit', '--no-fund', '--prefer-offline'],
+    { cwd: project, env: { PATH } });
   const installed = path.join(project, 'node_modules', 'celldelta');
-  const built = path.join(installed, 'build', 'Release', 'celldelta.node');
-  assert.ok(fs.existsSync(built), 'the install script builds build/Release/celldelta.node');
-  assert.ok(!fs.existsSync(path.join(installed, 'tests')) && !fs.existsSync(path.join(installed, 'bench')));
-  assert.deepEqual(checkoutOnlyTargets(path.join(installed, 'build')), [], 'no test or benchmark targets without their folders');
+  assert.ok(!fs.existsSync(path.join(installed, 'build')), 'nothing was built');
 
-  const drawn = drawFrame(project);
-  assert.equal(drawn.entry, path.join(installed, 'index.js'));
-  assert.deepEqual(drawn.loaded, [built]);
-  assert.equal(drawn.update, '\x1b[0m\x1b[1;1Hhi');
+  await t.test('require loads the prebuilt binary', () => {
+    const drawn = JSON.parse(run(process.execPath, ['-e', REQUIRE_SCRIPT], { cwd: project, env: { PATH } }));
+    assert.deepEqual(drawn, {
+      entry: path.join(installed, 'index.js'),
+      loaded: [path.join(installed, 'prebuilds', TARGET, 'celldelta.node')],
+      update: '\x1b[0m\x1b[1;1Hhi',
+      kinds: ['function', 'function'],
+    });
+  });
 
-  // The declarations ship and are found by the package name.
-  fs.writeFileSync(path.join(project, 'main.ts'), TYPES_SCRIPT);
-  run(TSC, ['--noEmit', '--strict', '--module', 'nodenext', '--target', 'es2022', '--types', '', 'main.ts'], project);
+  await t.test('a named import works', () => {
+    const drawn = JSON.parse(run(process.execPath, ['--input-type=module', '-e', IMPORT_SCRIPT], { cwd: project, env: { PATH } }));
+    assert.deepEqual(drawn, { entry: `file://${path.join(installed, 'index.mjs')}`, update: '\x1b[0m\x1b[1;1Hhi', same: true });
+  });
 
-  // A prebuilt binary, when one ships, wins over a build.
-  const prebuilt = path.join(installed, 'prebuilds', `${process.platform}-${process.arch}`, 'celldelta.node');
-  fs.mkdirSync(path.dirname(prebuilt), { recursive: true });
-  fs.renameSync(built, prebuilt);
-  const fromPrebuilt = drawFrame(project);
-  assert.deepEqual(fromPrebuilt.loaded, [prebuilt]);
-  assert.equal(fromPrebuilt.update, '\x1b[0m\x1b[1;1Hhi');
+  await t.test('a strict type check passes for require and for import', () => {
+    fs.writeFileSync(path.join(project, 'main.ts'), TYPES_CJS);
+    fs.writeFileSync(path.join(project, 'main.mts'), TYPES_ESM);
+    run(TSC, ['--noEmit', '--strict', '--module', 'nodenext', '--target', 'es2022', '--types', '', 'main.ts', 'main.mts'],
+      { cwd: project, env: { PATH } });
+  });
+
+  await t.test('npx celldelta-demo prints its summary into a pipe', () => {
+    const out = run(process.execPath, [path.join(path.dirname(npm), 'npx-cli.js'), '--no-install', 'celldelta-demo', '--frames', '5'],
+      { cwd: project, env: { PATH } });
+    assert.match(out, /^frames: 5 of 100x30 cells/m);
+    assert.match(out, /^saved: [\d.]+%$/m);
+    assert.ok(!out.includes('\x1b'), 'no escape sequence in a pipe');
+  });
+
+  await t.test('the install script does nothing when the prebuilt binary loads, else names what it lacks', async (tt) => {
+    const script = path.join(installed, 'scripts', 'build.js');
+    const prebuilt = path.join(installed, 'prebuilds', TARGET, 'celldelta.node');
+    const good = fs.readFileSync(prebuilt);
+    const oldCmake = path.join(dir, 'old-cmake');
+    fs.writeFileSync(oldCmake, '#!/bin/sh\necho "cmake version 3.22.1"\n', { mode: 0o755 });
+    const cmake = which('cmake');
+    const clang = which('clang++');
+    assert.ok(cmake && clang, 'these cases need cmake and clang++ 14, whose C++ library headers lack std::expected (Debian 12: apt-get install cmake clang)');
+    // [what, the prebuilt binary, programs on PATH besides node and sh, CXX, what standard error says]
+    const cases = [
+      ['a prebuilt binary that loads', good, {}, undefined, undefined],
+      ['no prebuilt binary, no cmake', undefined, {}, undefined,
+        /^celldelta: there is no prebuilt binary for \S+; building from source needs CMake 3\.25 or later, and there is no cmake \(.*apt-get install cmake.*\)$/],
+      ['a prebuilt binary that does not load, an old cmake', Buffer.from('not a module'), { cmake: oldCmake }, undefined,
+        /^celldelta: the prebuilt binary for \S+ does not load here \(.*\); building from source needs CMake 3\.25 or later, not cmake version 3\.22\.1 /],
+      ['cmake but no compiler', undefined, { cmake }, undefined,
+        /^celldelta: there is no prebuilt binary for \S+; building from source needs a C\+\+ compiler with std::expected \(g\+\+ 12 or later\), and there is none \(.*apt-get install g\+\+.*\)$/],
+      ['a compiler without std::expected', undefined, { cmake, 'clang++': clang }, 'clang++',
+        /^celldelta: there is no prebuilt binary for \S+; building from source needs a C\+\+ compiler with std::expected \(g\+\+ 12 or later\), and clang\+\+ \(.*clang version 1[0-5]\..*\) has none/],
+    ];
+    for (const [what, binary, tools, CXX, message] of cases) {
+      await tt.test(what, () => {
+        if (binary) fs.writeFileSync(prebuilt, binary);
+        else fs.rmSync(prebuilt, { force: true });
+        const bin = toolDir(fs.mkdtempSync(path.join(dir, 'tools-')), { node: process.execPath, ...tools });
+        const r = spawn(process.execPath, [script, '--install'], { cwd: installed, env: { PATH: bin, ...(CXX && { CXX }) } });
+        if (message === undefined) {
+          assert.deepEqual([r.status, r.stdout, r.stderr], [0, '', '']);
+        } else {
+          assert.equal(r.status, 1, r.stdout);
+          assert.equal(r.stdout, '');
+          assert.equal(r.stderr.split('\n').filter(Boolean).length, 1, `one line:\n${r.stderr}`);
+          assert.match(r.stderr.trim(), message);
+        }
+        assert.ok(!fs.existsSync(path.join(installed, 'build')), 'nothing was built');
+      });
+    }
+  });
 });

@@ -1,25 +1,26 @@
 'use strict';
 // The title bar on the top row and the status line with the live figures on
 // the bottom row.
-const { Attr, displayWidth, style } = require('../cells.js');
+const { style, textWidth } = require('celldelta/cells');
+const { putClipped } = require('../text.js');
 const { formatClock } = require('./clock.js');
 
-const TITLE_BAR = style(231, 24);
-const TITLE = style(231, 24, Attr.BOLD);
-const STATUS_BAR = style(250, 236);
-const FIGURE = style(231, 236, Attr.BOLD);
-const KEY = style(16, 214, Attr.BOLD);
-const SEPARATOR = style(242, 236);
+const TITLE_BAR = style({ fg: 231, bg: 24 });
+const TITLE = style({ fg: 231, bg: 24, bold: true });
+const STATUS_BAR = style({ fg: 250, bg: 236 });
+const FIGURE = style({ fg: 231, bg: 236, bold: true });
+const KEY = style({ fg: 16, bg: 214, bold: true });
+const SEPARATOR = style({ fg: 242, bg: 236 });
 
 function drawTitle(canvas, date, mouse) {
   if (canvas.height < 1) return;
-  canvas.fill(0, 0, canvas.width, 1, 0x20, TITLE_BAR);
+  canvas.fill(0, 0, canvas.width, 1, ' ', TITLE_BAR);
   const right = ` ${mouse ? 'click · ' : ''}q quit  ${formatClock(date)} `;
-  const start = Math.max(0, canvas.width - displayWidth(right));
-  const x = canvas.text(1, 0, 'celldelta demo', TITLE, { right: start });
-  canvas.text(x, 0, ' — the screen is a Uint32Array of cells; only changed cells are sent', TITLE_BAR, { right: start - 1 });
-  canvas.text(start, 0, right, TITLE);
-  canvas.text(start + right.indexOf('q quit'), 0, 'q', KEY);
+  const start = Math.max(0, canvas.width - textWidth(right));
+  const x = putClipped(canvas, 1, 0, 'celldelta demo', TITLE, { right: start });
+  putClipped(canvas, x, 0, ' — the screen is a Uint32Array of cells; only changed cells are sent', TITLE_BAR, { right: start - 1 });
+  canvas.put(start, 0, right, TITLE);
+  canvas.put(start + right.indexOf('q quit'), 0, 'q', KEY);
 }
 
 const kilo = (bytes) => (bytes >= 10000 ? `${(bytes / 1000).toFixed(1)} kB` : `${bytes} B`);
@@ -42,13 +43,13 @@ function statusFields(stats, width, height) {
 function drawStatus(canvas, stats) {
   const y = canvas.height - 1;
   if (y < 1) return;
-  canvas.fill(0, y, canvas.width, 1, 0x20, STATUS_BAR);
+  canvas.fill(0, y, canvas.width, 1, ' ', STATUS_BAR);
   let x = 1;
   statusFields(stats, canvas.width, canvas.height).forEach(([label, figure, unit], i) => {
-    if (i > 0) x = canvas.text(x, y, ' │ ', SEPARATOR);
-    x = canvas.text(x, y, label, STATUS_BAR);
-    x = canvas.text(x, y, figure, FIGURE);
-    x = canvas.text(x, y, unit, STATUS_BAR);
+    if (i > 0) x = canvas.put(x, y, ' │ ', SEPARATOR);
+    x = canvas.put(x, y, label, STATUS_BAR);
+    x = canvas.put(x, y, figure, FIGURE);
+    x = canvas.put(x, y, unit, STATUS_BAR);
   });
 }
 

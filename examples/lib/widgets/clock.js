@@ -2,7 +2,8 @@
 // A large clock in block digits (changes once a second, its colons blink)
 // and the short clock text used in the title bar.
 const { INSIDE, PANEL_BG } = require('../box.js');
-const { style } = require('../cells.js');
+const { style } = require('celldelta/cells');
+const { putClipped } = require('../text.js');
 
 const FONT = {
   0: ['███', '█ █', '█ █', '█ █', '███'],
@@ -39,8 +40,8 @@ function drawBigText(canvas, x, y, text, colourOf) {
   let col = x;
   [...text].forEach((ch, i) => {
     const glyph = FONT[ch];
-    const st = style(colourOf(ch, i), PANEL_BG);
-    glyph.forEach((row, dy) => canvas.text(col, y + dy, row, st));
+    const st = style({ fg: colourOf(ch, i), bg: PANEL_BG });
+    glyph.forEach((row, dy) => canvas.put(col, y + dy, row, st));
     col += glyph[0].length + 1;
   });
 }
@@ -57,9 +58,9 @@ function drawClock(canvas, rect, date) {
     const x = rect.x + Math.floor((rect.w - bigTextWidth(text)) / 2);
     drawBigText(canvas, x, rect.y, text, colourOf);
     const tenths = Math.floor(date.getMilliseconds() / 100);
-    canvas.text(rect.x + Math.floor((rect.w - dateLine.length - 4) / 2), rect.y + GLYPH_ROWS, `${dateLine}  .${tenths}`, INSIDE);
+    canvas.put(rect.x + Math.floor((rect.w - dateLine.length - 4) / 2), rect.y + GLYPH_ROWS, `${dateLine}  .${tenths}`, INSIDE);
   } else {
-    canvas.text(rect.x, rect.y, `${text}  ${dateLine}`, style(RAINBOW[shift % RAINBOW.length], PANEL_BG), { right: rect.x + rect.w });
+    putClipped(canvas, rect.x, rect.y, `${text}  ${dateLine}`, style({ fg: RAINBOW[shift % RAINBOW.length], bg: PANEL_BG }), { right: rect.x + rect.w });
   }
 }
 

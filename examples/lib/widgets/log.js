@@ -2,18 +2,19 @@
 // A scrolling log: made-up service events arrive at random moments a few
 // times a second, and the demo's own input events are logged too. Each new
 // line scrolls the panel, so every row of it changes at once.
-const { Attr, style } = require('../cells.js');
+const { style } = require('celldelta/cells');
+const { putClipped } = require('../text.js');
 const { PANEL_BG } = require('../box.js');
 
 const LEVELS = {
-  INFO: style(114, PANEL_BG),
-  DEBUG: style(244, PANEL_BG),
-  WARN: style(221, PANEL_BG, Attr.BOLD),
-  ERROR: style(203, PANEL_BG, Attr.BOLD),
-  INPUT: style(81, PANEL_BG, Attr.BOLD),
+  INFO: style({ fg: 114, bg: PANEL_BG }),
+  DEBUG: style({ fg: 244, bg: PANEL_BG }),
+  WARN: style({ fg: 221, bg: PANEL_BG, bold: true }),
+  ERROR: style({ fg: 203, bg: PANEL_BG, bold: true }),
+  INPUT: style({ fg: 81, bg: PANEL_BG, bold: true }),
 };
-const TIME = style(243, PANEL_BG);
-const TEXT = style(252, PANEL_BG);
+const TIME = style({ fg: 243, bg: PANEL_BG });
+const TEXT = style({ fg: 252, bg: PANEL_BG });
 const KEEP = 200;
 
 const EVENTS = [
@@ -58,9 +59,9 @@ class EventLog {
     const right = rect.x + rect.w;
     shown.forEach((line, i) => {
       const y = rect.y + rect.h - shown.length + i;
-      let x = canvas.text(rect.x, y, line.time, TIME, { right });
-      x = canvas.text(x + 1, y, line.level.padEnd(5), LEVELS[line.level], { right });
-      canvas.text(x + 1, y, line.text, TEXT, { right });
+      let x = putClipped(canvas, rect.x, y, line.time, TIME, { right });
+      x = putClipped(canvas, x + 1, y, line.level.padEnd(5), LEVELS[line.level], { right });
+      putClipped(canvas, x + 1, y, line.text, TEXT, { right });
     });
   }
 }

@@ -2,27 +2,28 @@
 // Every attribute the style word can carry, and strips of the 256-colour
 // palette: the colour cube rotating, the grey ramp standing still (entry 255 is
 // not a grey here: the style word uses it for the terminal's default).
-const { Attr, style } = require('../cells.js');
+const { style } = require('celldelta/cells');
+const { putClipped } = require('../text.js');
 const { INSIDE, PANEL_BG } = require('../box.js');
 
 const FG = 231;
 const SAMPLES = [
   [
-    ['bold', Attr.BOLD], ['faint', Attr.FAINT], ['italic', Attr.ITALIC],
-    ['underline', Attr.UNDERLINE], ['bold+underline', Attr.BOLD | Attr.UNDERLINE],
+    ['bold', { bold: true }], ['faint', { faint: true }], ['italic', { italic: true }],
+    ['underline', { underline: true }], ['bold+underline', { bold: true, underline: true }],
   ],
   [
-    ['blink', Attr.BLINK], ['inverse', Attr.INVERSE], ['crossed-out', Attr.CROSSED_OUT],
-    ['hidden:', 0], ['secret', Attr.HIDDEN],
+    ['blink', { blink: true }], ['inverse', { inverse: true }], ['crossed-out', { crossedOut: true }],
+    ['hidden:', {}], ['secret', { hidden: true }],
   ],
 ];
 const CUBE_STEP_MS = 80;
 
 function drawSamples(canvas, rect, y, samples) {
   let x = rect.x;
-  for (const [word, attrs] of samples) {
-    x = canvas.text(x, y, word, style(FG, PANEL_BG, attrs), { right: rect.x + rect.w });
-    x = canvas.text(x, y, ' ', INSIDE, { right: rect.x + rect.w });
+  for (const [word, attributes] of samples) {
+    x = putClipped(canvas, x, y, word, style({ fg: FG, bg: PANEL_BG, ...attributes }), { right: rect.x + rect.w });
+    x = putClipped(canvas, x, y, ' ', INSIDE, { right: rect.x + rect.w });
   }
 }
 
@@ -32,10 +33,10 @@ function drawStyles(canvas, rect, nowMs) {
     (y) => drawSamples(canvas, rect, y, SAMPLES[0]),
     (y) => drawSamples(canvas, rect, y, SAMPLES[1]),
     (y) => {
-      for (let i = 0; i < rect.w; i++) canvas.put(rect.x + i, y, 0x20, style(FG, 16 + ((i * 5 + shift) % 216)));
+      for (let i = 0; i < rect.w; i++) canvas.put(rect.x + i, y, ' ', style({ fg: FG, bg: 16 + ((i * 5 + shift) % 216) }));
     },
     (y) => {
-      for (let i = 0; i < rect.w; i++) canvas.put(rect.x + i, y, 0x2580, style(232 + (i % 23), 254 - (i % 23)));
+      for (let i = 0; i < rect.w; i++) canvas.put(rect.x + i, y, '▀', style({ fg: 232 + (i % 23), bg: 254 - (i % 23) }));
     },
   ];
   rows.slice(0, rect.h).forEach((draw, i) => draw(rect.y + i));

@@ -3,12 +3,13 @@
 // sent, and the last frame's figures against a full redraw. The sparkline's
 // top is the largest update that was not a full redraw (those dwarf the
 // rest and are marked in another colour).
-const { style } = require('../cells.js');
+const { style } = require('celldelta/cells');
+const { putClipped } = require('../text.js');
 const { INSIDE, PANEL_BG } = require('../box.js');
 
-const SPARKS = [0x2581, 0x2582, 0x2583, 0x2584, 0x2585, 0x2586, 0x2587, 0x2588];
-const SPARK = style(44, PANEL_BG);
-const FULL = style(203, PANEL_BG);
+const SPARKS = ['▁', '▂', '▃', '▄', '▅', '▆', '▇', '█'];
+const SPARK = style({ fg: 44, bg: PANEL_BG });
+const FULL = style({ fg: 203, bg: PANEL_BG });
 
 function drawTraffic(canvas, rect, stats) {
   if (!stats.frames) return;
@@ -22,7 +23,7 @@ function drawTraffic(canvas, rect, stats) {
   if (rect.h < 2) return;
   const { sent, full } = stats.last;
   const share = full ? ((100 * sent) / full).toFixed(1) : '0.0';
-  canvas.text(rect.x, rect.y + 1, `last frame ${sent} B: ${share}% of a full redraw`, INSIDE, { right: rect.x + rect.w });
+  putClipped(canvas, rect.x, rect.y + 1, `last frame ${sent} B: ${share}% of a full redraw`, INSIDE, { right: rect.x + rect.w });
 }
 
 module.exports = { drawTraffic };

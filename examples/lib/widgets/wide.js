@@ -3,7 +3,8 @@
 // character in two cells (the right one holding the continuation mark),
 // with a ticker that scrolls through them one column at a time, so wide
 // characters are cut in half at its edges.
-const { Attr, displayWidth, style } = require('../cells.js');
+const { style, textWidth } = require('celldelta/cells');
+const { putClipped } = require('../text.js');
 const { PANEL_BG } = require('../box.js');
 
 const SCRIPTS = '漢字 かな カナ 한글 — two cells each';
@@ -13,22 +14,22 @@ const TICKER = '東京 +1.2% ▲   大阪 −0.4% ▼   서울 +0.8% ▲   上�
 const TICKER_STEP_MS = 120;
 const EMOJI_STEP_MS = 300;
 
-const TEXT = style(223, PANEL_BG);
-const SOFT = style(152, PANEL_BG);
-const EMOJI_STYLE = style(231, PANEL_BG);
-const EMOJI_LIT = style(231, 60, Attr.BOLD);
-const UP = style(120, PANEL_BG);
-const DOWN = style(210, PANEL_BG);
+const TEXT = style({ fg: 223, bg: PANEL_BG });
+const SOFT = style({ fg: 152, bg: PANEL_BG });
+const EMOJI_STYLE = style({ fg: 231, bg: PANEL_BG });
+const EMOJI_LIT = style({ fg: 231, bg: 60, bold: true });
+const UP = style({ fg: 120, bg: PANEL_BG });
+const DOWN = style({ fg: 210, bg: PANEL_BG });
 
 function drawTicker(canvas, rect, y, nowMs) {
-  const period = displayWidth(TICKER);
+  const period = textWidth(TICKER);
   const shift = Math.floor(nowMs / TICKER_STEP_MS) % period;
   const right = rect.x + rect.w;
   for (let x = rect.x - shift; x < right; x += period) {
     let col = x;
     for (const ch of TICKER) {
       const st = ch === '▲' ? UP : ch === '▼' ? DOWN : TEXT;
-      col = canvas.text(col, y, ch, st, { left: rect.x, right });
+      col = putClipped(canvas, col, y, ch, st, { left: rect.x, right });
     }
   }
 }
@@ -36,16 +37,16 @@ function drawTicker(canvas, rect, y, nowMs) {
 function drawWide(canvas, rect, nowMs) {
   const right = rect.x + rect.w;
   const rows = [
-    () => canvas.text(rect.x, rect.y, SCRIPTS, TEXT, { right }),
+    () => putClipped(canvas, rect.x, rect.y, SCRIPTS, TEXT, { right }),
     (y) => {
       const lit = Math.floor(nowMs / EMOJI_STEP_MS) % EMOJI.length;
       let x = rect.x;
       EMOJI.forEach((e, i) => {
-        x = canvas.text(x, y, e, i === lit ? EMOJI_LIT : EMOJI_STYLE, { right }) + 1;
+        x = putClipped(canvas, x, y, e, i === lit ? EMOJI_LIT : EMOJI_STYLE, { right }) + 1;
       });
     },
     (y) => drawTicker(canvas, rect, y, nowMs),
-    (y) => canvas.text(rect.x, y, FULLWIDTH, SOFT, { right }),
+    (y) => putClipped(canvas, rect.x, y, FULLWIDTH, SOFT, { right }),
   ];
   rows.slice(0, rect.h).forEach((draw, i) => draw(rect.y + i));
 }

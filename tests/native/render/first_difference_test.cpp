@@ -1,4 +1,4 @@
-// Both vector searches against every position a difference can take, across
+// Every search this target has against every position a difference can take, across
 // lengths that end inside and at the edge of each step size.
 #include <gtest/gtest.h>
 
@@ -28,6 +28,11 @@ void checkEveryPosition(Search find) {
   }
 }
 
+TEST(FirstDifference, PortableFindsTheFirstDifferingWord) {
+  checkEveryPosition(search::firstDifferencePortable);
+}
+
+#if defined(__x86_64__)
 TEST(FirstDifference, Sse2FindsTheFirstDifferingWord) {
   checkEveryPosition(search::firstDifferenceSse2);
 }
@@ -36,6 +41,11 @@ TEST(FirstDifference, Avx2FindsTheFirstDifferingWord) {
   if (!search::hasAvx2()) GTEST_SKIP() << "this processor has no AVX2";
   checkEveryPosition(search::firstDifferenceAvx2);
 }
+#elif defined(__aarch64__)
+TEST(FirstDifference, NeonFindsTheFirstDifferingWord) {
+  checkEveryPosition(search::firstDifferenceNeon);
+}
+#endif
 
 }  // namespace
 }  // namespace celldelta

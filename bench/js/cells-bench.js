@@ -1,0 +1,161 @@
+'use strict';
+// celldelta/cells against the frame it feeds: filling a 200x60 CellBuffer
+// row by row with put, for ASCII lines and for lines mixing CJK, emoji and
+// accented Latin, beside render() of that same frame as a full redraw, in
+// the same process and interleaved round by round. Figures are ns per grid
+// cell; the ratios (put time over render time, per round, median) have the
+// goals: ASCII below 1, mixed at most 3.
+//
+//   require('./cells-bench.js').run()   from bench/run.js: starts the timing
+//                                       child and prints the table
+//   node cells-bench.js child           the child: standard output on
+//                                       /dev/null, figures as JSON on fd 3
+const fs = require('node:fs');
+const path = require('node:path');
+const { spawn } = require('node:child_process');
+
+const WIDTH = 200;
+const HEIGHT = 60;
+const ROUNDS = 31;
+const BATCH_NS = 10e6;
+const GOALS = { ascii: 1, mixed: 3 };
+
+// Lines exactly WIDTH columns wide, different from row to row.
+function asciiLines() {
+  const words = 'the quick brown fox jumps over a lazy dog; 0123456789 (status: OK) [ready] load=0.42 user@host:~$'.split(' ');
+  return Array.from({ length: HEIGHT }, (_, y) => {
+    let line = '';
+    for (let k = y; line.length < WIDTH; k++) line += `${words[k % words.length]} `;
+    return line.slice(0, WIDTH);
+  });
+}
+
+function mixedLines(textWidth) {
+  const words = ['日本語の', 'テキスト', '中文字符', '한국어', '😀', 'Grüße', 'café', 'naïve', '🎉🚀', 'Ελληνικά',
+    '表示', 'señor', '❤️', 'Ærøskøbing', '東京', '서울', 'déjà vu', '✨', 'smörgåsbord', '漢字'];
+  return Array.from({ length: HEIGHT }, (_, y) => {
+    let line = '';
+    for (let k = y; ; k++) {
+      const next = `${words[k % words.length]} `;
+      if (textWidth(line + next) > WIDTH) break;
+      line += next;
+    }
+    return line + ' '.repeat(WIDTH - textWidth(line));
+  });
+}
+
+function median(values) {
+  const sorted = values.slice().sort((a, b) => a - b);
+  const mid = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+}
+
+function fillRows(buffer, lines, n) {
+  let sink = 0;
+  for (let j = 0; j < n; j++) {
+    for (let y = 0; y < HEIGHT; y++) sink += buffer.put(0, y, lines[y]);
+  }
+  return sink;
+}
+
+// Full redraws of the frame without resize: every other array has bit 24 set
+// in each style word, which redraws every cell with the same bytes.
+function redraws(renderer, frames, n) {
+  for (let j = 0; j < n; j++) renderer.render(frames[j & 1]);
+}
+
+function timeOnce(run, n) {
+  const start = process.hrtime.bigint();
+  run(n);
+  return Number(process.hrtime.bigint() - start) / n / (WIDTH * HEIGHT);
+}
+
+function calibrate(run) {
+  let n = 1;
+  while (timeOnce(run, n) * n * WIDTH * HEIGHT < BATCH_NS / 4) n *= 2;
+  const perBatch = timeOnce(run, n) * WIDTH * HEIGHT;
+  return Math.max(2, Math.round(BATCH_NS / perBatch) & ~1);
+}
+
+function child() {
+  const root = path.join(__dirname, '..', '..');
+  const { CellBuffer, textWidth } = require(path.join(root, 'cells.js'));
+  const { Renderer } = require(path.join(root, 'index.js'));
+  const ascii = new CellBuffer(WIDTH, HEIGHT);
+  const mixed = new CellBuffer(WIDTH, HEIGHT);
+  const lines = { ascii: asciiLines(), mixed: mixedLines(textWidth) };
+  fillRows(ascii, lines.ascii, 1);
+  fillRows(mixed, lines.mixed, 1);
+  const renderers = {};
+  const cases = {};
+  for (const [name, buffer] of [['ascii', ascii], ['mixed', mixed]]) {
+    const marked = buffer.cells.slice();
+    for (let i = 1; i < marked.length; i += 2) marked[i] |= 1 << 24;
+    const renderer = new Renderer(WIDTH, HEIGHT);
+    renderers[name] = renderer;
+    cases[`put ${name}`] = (n) => fillRows(buffer, lines[name], n);
+    cases[`render ${name}`] = (n) => redraws(renderer, [buffer.cells, marked], n);
+  }
+  const names = Object.keys(cases);
+  const batches = Object.fromEntries(names.map((name) => [name, calibrate(cases[name])]));
+  for (const name of names) timeOnce(cases[name], batches[name]);
+  const samples = Object.fromEntries(names.map((name) => [name, []]));
+  for (let round = 0; round < ROUNDS; round++) {
+    for (let k = 0; k < names.length; k++) {
+      const name = names[(k + round) % names.length];
+      samples[name].push(timeOnce(cases[name], batches[name]));
+    }
+  }
+  const result = {};
+  for (const name of ['ascii', 'mixed']) {
+    const put = samples[`put ${name}`];
+    const render = samples[`render ${name}`];
+    result[name] = {
+      put: median(put),
+      render: median(render),
+      ratio: median(put.map((t, round) => t / render[round])),
+    };
+  }
+  fs.writeSync(3, `${JSON.stringify(result)}\n`);
+}
+
+function runChild() {
+  const devNull = fs.openSync('/dev/null', 'w');
+  const proc = spawn(process.execPath, [__filename, 'child'], { stdio: ['ignore', devNull, 'inherit', 'pipe'] });
+  fs.closeSync(devNull);
+  const chunks = [];
+  proc.stdio[3].on('data', (chunk) => chunks.push(chunk));
+  return new Promise((resolve, reject) => {
+    proc.on('error', reject);
+    proc.on('close', (code, signal) => {
+      if (code !== 0) return reject(new Error(`cells benchmark child exited with ${signal ?? code}`));
+      resolve(JSON.parse(Buffer.concat(chunks).toString('utf8')));
+    });
+  });
+}
+
+async function run() {
+  const result = await runChild();
+  console.log(`\ncelldelta/cells: filling a ${WIDTH}x${HEIGHT} CellBuffer row by row with put, against render() of the same frame as a full redraw`);
+  const rows = [['lines', 'put', 'render', 'put/render', 'goal']];
+  const misses = [];
+  for (const [name, label] of [['ascii', 'ASCII'], ['mixed', 'CJK, emoji, accented Latin']]) {
+    const { put, render, ratio } = result[name];
+    const met = ratio <= GOALS[name] && (name !== 'ascii' || ratio < GOALS[name]);
+    if (!met) misses.push(`${label}: ${ratio.toFixed(2)}x`);
+    const goal = name === 'ascii' ? `<${GOALS[name]}x` : `<=${GOALS[name]}x`;
+    rows.push([label, `${put.toFixed(2)} ns`, `${render.toFixed(2)} ns`, `${ratio.toFixed(2)}x`, `${goal} ${met ? 'met' : 'MISSED'}`]);
+  }
+  const widths = rows[0].map((_, c) => Math.max(...rows.map((row) => row[c].length)));
+  const line = (row) => row.map((cell, c) => (c === 0 ? cell.padEnd(widths[c]) : cell.padStart(widths[c]))).join('  ');
+  console.log(line(rows[0]));
+  console.log(widths.map((w) => '-'.repeat(w)).join('  '));
+  for (const row of rows.slice(1)) console.log(line(row));
+  console.log('Per grid cell, median of the batches; put/render: median of the per-round ratios. render writes to /dev/null.');
+  if (misses.length) console.log(`Goals missed: ${misses.join('; ')}`);
+  return misses.length === 0;
+}
+
+if (require.main === module && process.argv[2] === 'child') child();
+
+module.exports = { run };

@@ -1,0 +1,609 @@
+'use strict';
+// Text into cells: a grid of [code point, style] words in the layout that
+// Renderer draws, written from strings grapheme by grapheme with the column
+// counts the renderer uses, so that what the renderer counts, the terminal
+// shows, and no double-width character is ever left half.
+//
+// Speed: put is on the way of every frame, so it avoids Intl.Segmenter and
+// String.prototype.normalize for all but rare text. Printable ASCII takes a
+// loop of its own; other text is classified code point by code point with a
+// generated table (char-width-table.js) that also knows where graphemes
+// certainly end; only what the table cannot settle (ZWJ sequences, flags,
+// Hangul jamo, prepended marks, decomposed marks that NFC might combine in
+// ways the table does not cover) goes through the segmenter.
+const data = require('./char-width-table.js');
+
+const WIDE_CONTINUATION = 0x110000;
+const DEFAULT_COLOR = 255;
+const DEFAULT_STYLE = 0xffff;
+const MAX_SIDE = 0xffff;
+const SPACE = 0x20;
+const REPLACEMENT = 0xfffd;
+
+const Attr = Object.freeze({
+  bold: 1 << 16,
+  faint: 1 << 17,
+  italic: 1 << 18,
+  underline: 1 << 19,
+  blink: 1 << 20,
+  inverse: 1 << 21,
+  hidden: 1 << 22,
+  crossedOut: 1 << 23,
+});
+
+// --- The class table -------------------------------------------------------
+
+const { blockShift: SHIFT, limit: LIMIT, tail: TAIL, index: INDEX, blocks: BLOCKS } = data;
+const MASK = (1 << SHIFT) - 1;
+const WIDTH_BITS = 3;
+const KIND_SHIFT = 2;
+const NFC_FLAG = 1 << 4;
+// Grapheme kinds, as the generator assigns them.
+const OTHER = 0;
+const BASE = 1;
+const BREAK = 2;
+const EXTEND = 3;
+
+function classOf(cp) {
+  return cp < LIMIT ? BLOCKS[(INDEX[cp >> SHIFT] << SHIFT) | (cp & MASK)] : TAIL;
+}
+
+const kindOf = (cls) => (cls >> KIND_SHIFT) & 3;
+
+// The code point at text[j]; a lone surrogate reads as U+FFFD.
+function codePointAt(text, j) {
+  const c = text.charCodeAt(j);
+  if (c < 0xd800 || c > 0xdfff) return c;
+  if (c <= 0xdbff) {
+    const d = text.charCodeAt(j + 1);
+    if (d >= 0xdc00 && d <= 0xdfff) return ((c - 0xd800) << 10) + (d - 0xdc00) + 0x10000;
+  }
+  return -1;
+}
+
+// UTF-16 units taken by what codePointAt read.
+const unitsOf = (cp) => (cp > 0xffff ? 2 : 1);
+
+// --- Graphemes into glyphs ---------------------------------------------------
+
+// The glyphs of the last readGlyphs call: code point and columns, in pairs,
+// glyphCount of them. Typed and reused: put reads a glyph or two per call.
+let glyphs = new Int32Array(64);
+let glyphCount = 0;
+let segmenter = null;
+
+// A grapheme's one character: control characters become a space, and a
+// zero-width character adds nothing.
+function pushGlyph(cp, cls) {
+  const columns = cls & WIDTH_BITS;
+  if (columns === 0) return;
+  if (2 * glyphCount === glyphs.length) {
+    const grown = new Int32Array(2 * glyphs.length);
+    grown.set(glyphs);
+    glyphs = grown;
+  }
+  const control = cp < 0xa0 && (cp < 0x20 || cp >= 0x7f);
+  glyphs[2 * glyphCount] = control ? SPACE : cp;
+  glyphs[2 * glyphCount + 1] = control ? 1 : columns;
+  glyphCount += 1;
+}
+
+// The first code point of a grapheme that is not zero-width, if any.
+function pushGrapheme(segment) {
+  for (let j = 0; j < segment.length;) {
+    let cp = codePointAt(segment, j);
+    j += cp < 0 ? 1 : unitsOf(cp);
+    if (cp < 0) cp = REPLACEMENT;
+    const cls = classOf(cp);
+    if ((cls & WIDTH_BITS) !== 0) {
+      pushGlyph(cp, cls);
+      return;
+    }
+  }
+}
+
+// Text from i on that the table cannot split: up to the first place where
+// two code points of kind base or break meet (a grapheme boundary and a safe
+// cut for NFC), normalised and segmented. Returns where it ends.
+function readHard(text, i) {
+  const n = text.length;
+  let j = i;
+  let previousPlain = false;
+  while (j < n) {
+    const cp = codePointAt(text, j);
+    const kind = cp < 0 ? BASE : kindOf(classOf(cp));
+    // CR is followed by LF in one grapheme, so no boundary is certain after it.
+    const plain = (kind === BASE || kind === BREAK) && cp !== 0x0d;
+    if (plain && previousPlain) break;
+    previousPlain = plain;
+    j += cp < 0 ? 1 : unitsOf(cp);
+  }
+  segmenter ??= new Intl.Segmenter(undefined, { granularity: 'grapheme' });
+  for (const { segment } of segmenter.segment(text.slice(i, j).normalize('NFC'))) pushGrapheme(segment);
+  return j;
+}
+
+// Reads the grapheme that starts at text[i] (sometimes a few) into glyphs and
+// returns the index after it. i must be a grapheme boundary.
+function readGlyphs(text, i) {
+  glyphCount = 0;
+  let cp = codePointAt(text, i);
+  const units = cp < 0 ? 1 : unitsOf(cp);
+  if (cp < 0) cp = REPLACEMENT;
+  const cls = classOf(cp);
+  const kind = kindOf(cls);
+  if (kind === BREAK) {
+    pushGlyph(cp, cls);
+    return cp === 0x0d && text.charCodeAt(i + 1) === 0x0a ? i + 2 : i + units;
+  }
+  if (kind === OTHER) return readHard(text, i);
+  // A base or a lone run of marks, with the marks that follow: one grapheme
+  // if the next code point is a base, a break or the end.
+  const n = text.length;
+  let j = i + units;
+  let first = (cls & WIDTH_BITS) !== 0 ? cp : -1;
+  let nfc = (cls & NFC_FLAG) !== 0;
+  while (j < n) {
+    const next = codePointAt(text, j);
+    if (next < 0) break;
+    const nextCls = classOf(next);
+    const nextKind = kindOf(nextCls);
+    if (nextKind === OTHER) return readHard(text, i);
+    if (nextKind !== EXTEND) break;
+    if (first < 0 && (nextCls & WIDTH_BITS) !== 0) first = next;
+    if (nextCls & NFC_FLAG) nfc = true;
+    j += unitsOf(next);
+  }
+  if (!nfc) {
+    if (first >= 0) pushGlyph(first, classOf(first));
+  } else if (kind === BASE) {
+    // Still one grapheme under NFC, which may combine the base with a mark.
+    pushGrapheme(text.slice(i, j).normalize('NFC'));
+  } else {
+    return readHard(text, i);
+  }
+  return j;
+}
+
+// Printable ASCII at text[i] that is a grapheme by itself: nothing below
+// U+0300 extends a character or combines with it.
+function isPlainAscii(text, i) {
+  return (text.charCodeAt(i) - 0x20) >>> 0 < 0x5f && (i + 1 === text.length || text.charCodeAt(i + 1) < 0x300);
+}
+
+// Cells for printable ASCII in one style, as the doubles whose bits are the
+// two words of a cell, so that writing a cell is one store. A style word
+// whose bits would make a NaN (which may not keep its bits) has no table.
+const asciiTables = new Map();
+
+function asciiTable(st) {
+  let table = asciiTables.get(st);
+  if (table === undefined) {
+    if (((st >>> 20) & 0x7ff) === 0x7ff) return null;
+    if (asciiTables.size >= 64) asciiTables.clear();
+    table = new Float64Array(0x80);
+    const words = new Uint32Array(table.buffer);
+    for (let c = 0x20; c < 0x7f; c++) {
+      words[2 * c] = c;
+      words[2 * c + 1] = st;
+    }
+    asciiTables.set(st, table);
+  }
+  return table;
+}
+
+// Text units copied out of a string in one native call: reading a typed
+// array is cheaper than charCodeAt, which checks the string's shape each time.
+let unitBytes = Buffer.alloc(512);
+let copied = new Uint16Array(unitBytes.buffer, unitBytes.byteOffset, 256);
+let copiedPairs = new Uint32Array(unitBytes.buffer, unitBytes.byteOffset, 128);
+
+// Copies text[0, to) to copied[0, to) and returns to. (Writing from a slice
+// of the text instead would make V8 flatten the slice into a new string.)
+function copyUnits(text, to) {
+  if (copied.length < to) {
+    unitBytes = Buffer.alloc(2 * Math.max(to + 1, 2 * copied.length));
+    copied = new Uint16Array(unitBytes.buffer, unitBytes.byteOffset, unitBytes.length >> 1);
+    copiedPairs = new Uint32Array(unitBytes.buffer, unitBytes.byteOffset, unitBytes.length >> 2);
+  }
+  unitBytes.write(text, 0, 2 * to, 'utf16le');
+  return to;
+}
+
+// Four units, read as two pairs, are all printable ASCII: no unit above
+// 0x7F, every unit plus 0x60 reaching 0x80 (so at least 0x20), no unit plus
+// 1 reaching it (so not 0x7F). Each unit is below 0x80 when the sums are
+// looked at, so no sum carries into the next unit.
+function printableQuad(a, b) {
+  return ((a | b) & 0xff80ff80) === 0 &&
+    ((a + 0x00600060) & (b + 0x00600060) & 0x00800080) === 0x00800080 &&
+    (((a + 0x00010001) | (b + 0x00010001)) & 0x00800080) === 0;
+}
+
+// Writes the printable ASCII of copied[from, to) to cells q, q + 1, ... of
+// cells64 (one double per cell, from the style's table, or words one by one
+// when it has none) until a unit that is not; returns where it stopped. Four
+// at a time while it can.
+function writeAscii(cells64, from, to, q, st, table) {
+  const units = copied;
+  let j = from;
+  if (table === null) {
+    const words = new Uint32Array(cells64.buffer, cells64.byteOffset, 2 * cells64.length);
+    for (; j < to; j++) {
+      const c = units[j];
+      if ((c - 0x20) >>> 0 >= 0x5f) break;
+      words[2 * (q + j - from)] = c;
+      words[2 * (q + j - from) + 1] = st;
+    }
+    return j;
+  }
+  let k = q;
+  if (j & 1 && j < to && (units[j] - 0x20) >>> 0 < 0x5f) cells64[k++] = table[units[j++]];
+  if ((j & 1) === 0) {
+    const pairs = copiedPairs;
+    for (; j + 4 <= to; j += 4) {
+      const a = pairs[j >> 1];
+      const b = pairs[(j >> 1) + 1];
+      if (!printableQuad(a, b)) break;
+      cells64[k] = table[a & 0x7f];
+      cells64[k + 1] = table[a >>> 16];
+      cells64[k + 2] = table[b & 0x7f];
+      cells64[k + 3] = table[b >>> 16];
+      k += 4;
+    }
+  }
+  for (; j < to; j++) {
+    const c = units[j];
+    if ((c - 0x20) >>> 0 >= 0x5f) break;
+    cells64[k++] = table[c];
+  }
+  return j;
+}
+
+// Runs of ASCII are read from the string up to this many characters and
+// from a copy beyond: for fewer, copying the text out costs more than it
+// saves.
+const SHORT_RUN = 16;
+
+// writeAscii for a few characters, straight from the string, to the words
+// of cells from word p on.
+function writeShortAscii(cells, text, i, stop, p, st) {
+  let j = i;
+  for (; j < stop; j++) {
+    const c = text.charCodeAt(j);
+    if ((c - 0x20) >>> 0 >= 0x5f) break;
+    cells[p] = c;
+    cells[p + 1] = st;
+    p += 2;
+  }
+  return j;
+}
+
+// --- Arguments -------------------------------------------------------------
+
+function checkInteger(value, name) {
+  if (!Number.isInteger(value)) throw new TypeError(`${name} must be an integer, got ${describe(value)}`);
+  return value;
+}
+
+function checkSide(value, name) {
+  checkInteger(value, name);
+  if (value < 0 || value > MAX_SIDE) throw new RangeError(`${name} must be from 0 to ${MAX_SIDE}, got ${value}`);
+  return value;
+}
+
+function checkText(value, name) {
+  if (typeof value !== 'string') throw new TypeError(`${name} must be a string, got ${describe(value)}`);
+  return value;
+}
+
+function checkStyle(value) {
+  if (!Number.isInteger(value) || value < 0 || value > 0xffffffff) {
+    throw new TypeError(`style must be a style word (an integer from 0 to 0xFFFFFFFF), got ${describe(value)}`);
+  }
+  return value >>> 0;
+}
+
+function describe(value) {
+  if (typeof value === 'string') return JSON.stringify(value.length > 20 ? `${value.slice(0, 20)}...` : value);
+  if (typeof value === 'number' || typeof value === 'boolean' || value == null) return String(value);
+  return typeof value;
+}
+
+// --- Public functions ------------------------------------------------------
+
+const ATTRIBUTE_NAMES = Object.keys(Attr);
+
+function colour(value, name) {
+  if (value === undefined) return DEFAULT_COLOR;
+  if (!Number.isInteger(value) || value < 0 || value > 255) {
+    throw new RangeError(`${name} must be a colour from 0 to 255 (255: the terminal's default), got ${describe(value)}`);
+  }
+  return value;
+}
+
+// Cheap enough for a loop over cells: the options are read by name, and
+// only counted to catch one this function does not know.
+function style(options = {}) {
+  if (options === null || typeof options !== 'object') throw new TypeError(`style takes an object, got ${describe(options)}`);
+  let word = colour(options.fg, 'fg') | (colour(options.bg, 'bg') << 8);
+  let given = (options.fg !== undefined) + (options.bg !== undefined);
+  for (let bit = 0; bit < ATTRIBUTE_NAMES.length; bit++) {
+    const on = options[ATTRIBUTE_NAMES[bit]];
+    if (on === undefined) continue;
+    given += 1;
+    if (on) word |= 1 << (16 + bit);
+  }
+  let count = 0;
+  for (const name in options) {
+    if (options[name] === undefined) continue;
+    if (name !== 'fg' && name !== 'bg' && !Object.hasOwn(Attr, name)) {
+      throw new TypeError(`style has no option ${JSON.stringify(name)}`);
+    }
+    count += 1;
+  }
+  if (count !== given) throw new TypeError('style takes its options as enumerable properties');
+  return word >>> 0;
+}
+
+function charWidth(codePoint) {
+  checkInteger(codePoint, 'codePoint');
+  if (codePoint < 0 || codePoint > 0x10ffff) {
+    throw new RangeError(`codePoint must be from 0 to 0x10FFFF, got ${codePoint}`);
+  }
+  return classOf(codePoint) & WIDTH_BITS;
+}
+
+function measure(text) {
+  const n = text.length;
+  let columns = 0;
+  for (let i = 0; i < n;) {
+    if (isPlainAscii(text, i)) {
+      columns += 1;
+      i += 1;
+      continue;
+    }
+    i = readGlyphs(text, i);
+    for (let k = 0; k < glyphCount; k++) columns += glyphs[2 * k + 1];
+  }
+  return columns;
+}
+
+function textWidth(text) {
+  return measure(checkText(text, 'text'));
+}
+
+// --- The buffer ------------------------------------------------------------
+
+class CellBuffer {
+  constructor(width, height) {
+    this._allocate(checkSide(width, 'width'), checkSide(height, 'height'));
+    this.clear();
+  }
+
+  get width() {
+    return this._width;
+  }
+
+  get height() {
+    return this._height;
+  }
+
+  get cells() {
+    return this._cells;
+  }
+
+  put(x, y, text, st = DEFAULT_STYLE) {
+    checkInteger(x, 'x');
+    checkInteger(y, 'y');
+    checkText(text, 'text');
+    st = checkStyle(st);
+    const width = this._width;
+    if (y < 0 || y >= this._height) return Math.min(x + measure(text), Math.max(x, width));
+    const row = 2 * y * width;
+    const n = text.length;
+    let col = x;
+    let i = 0;
+    let first = -1;
+    let copiedTo = 0; // text[0, copiedTo) is in copied
+    let table = null;
+    while (i < n && col < width) {
+      if (col >= 0) {
+        // Printable ASCII. The last character of the run is written again the
+        // long way when what follows might be a mark on it.
+        if ((text.charCodeAt(i) - 0x20) >>> 0 < 0x5f) {
+          if (first < 0) first = this._detachLeft(row, col);
+          const stop = Math.min(n, i + width - col);
+          let end = writeShortAscii(this._cells, text, i, Math.min(stop, i + SHORT_RUN), row + 2 * col, st);
+          if (end === i + SHORT_RUN && end < stop) {
+            // A long run: the text is copied out, once per call, as far as
+            // the row can take.
+            if (stop > copiedTo) {
+              copiedTo = copyUnits(text, stop);
+              table = asciiTable(st);
+            }
+            end = writeAscii(this._cells64, end, stop, row / 2 + col + SHORT_RUN, st, table);
+          }
+          if (end < n && text.charCodeAt(end) >= 0x300) end -= 1;
+          if (end > i) {
+            col += end - i;
+            i = end;
+            continue;
+          }
+        }
+        // Other characters standing alone: a base followed by a base, a break
+        // or the end of the text.
+        const cp = codePointAt(text, i);
+        const cls = cp < 0 ? -1 : classOf(cp);
+        if (kindOf(cls) === BASE && (cls & WIDTH_BITS) !== 0) {
+          const units = unitsOf(cp);
+          const next = i + units < n ? codePointAt(text, i + units) : 0x20;
+          const nextKind = next < 0 ? BASE : kindOf(classOf(next));
+          if (nextKind === BASE || nextKind === BREAK) {
+            if (first < 0) first = this._detachLeft(row, col);
+            col = this._place(row, col, width, cp, cls & WIDTH_BITS, st);
+            i += units;
+            continue;
+          }
+        }
+      }
+      i = readGlyphs(text, i);
+      for (let k = 0; k < glyphCount && col < width; k++) {
+        const columns = glyphs[2 * k + 1];
+        if (first < 0 && col + columns > 0) first = this._detachLeft(row, Math.max(col, 0));
+        col = this._place(row, col, width, glyphs[2 * k], columns, st);
+      }
+    }
+    if (first >= 0) this._detachRight(row, col);
+    return col;
+  }
+
+  fill(x, y, width, height, char = ' ', st = DEFAULT_STYLE) {
+    checkInteger(x, 'x');
+    checkInteger(y, 'y');
+    checkInteger(width, 'width');
+    checkInteger(height, 'height');
+    checkText(char, 'char');
+    st = checkStyle(st);
+    const [cp, columns] = onlyGlyph(char);
+    const right = Math.min(this._width, x + width);
+    const left = Math.max(0, x);
+    if (left >= right) return;
+    for (let row = Math.max(0, y); row < Math.min(this._height, y + height); row++) {
+      const base = 2 * row * this._width;
+      this._detachLeft(base, left);
+      // From the last character that reaches the grid, not from far left.
+      let col = x < left ? x + Math.floor((left - x) / columns) * columns : x;
+      while (col < right) col = this._place(base, col, right, cp, columns, st);
+      this._detachRight(base, col);
+    }
+  }
+
+  clear(st = DEFAULT_STYLE) {
+    st = checkStyle(st);
+    const table = asciiTable(st);
+    if (table !== null) {
+      this._cells64.fill(table[SPACE]);
+      return;
+    }
+    const cells = this._cells;
+    for (let p = 0; p < cells.length; p += 2) {
+      cells[p] = SPACE;
+      cells[p + 1] = st;
+    }
+  }
+
+  resize(width, height) {
+    checkSide(width, 'width');
+    checkSide(height, 'height');
+    const old = this._cells;
+    const oldWidth = this._width;
+    const oldHeight = this._height;
+    this._allocate(width, height);
+    this.clear();
+    const keep = Math.min(width, oldWidth);
+    for (let y = 0; y < Math.min(height, oldHeight); y++) {
+      this._cells.set(old.subarray(2 * y * oldWidth, 2 * (y * oldWidth + keep)), 2 * y * width);
+      if (keep > 0 && keep < oldWidth && old[2 * (y * oldWidth + keep)] === WIDE_CONTINUATION) {
+        // A double-width character cut by the new right edge goes whole.
+        const last = old[2 * (y * oldWidth + keep - 1)];
+        if (last === WIDE_CONTINUATION || (last <= 0x10ffff && charWidth(last) >= 2)) {
+          this._detachLeft(2 * y * width, keep - 1, true);
+        }
+      }
+    }
+  }
+
+  charAt(x, y) {
+    const cp = this._word(x, y, 0);
+    if (cp === undefined) return undefined;
+    if (cp === WIDE_CONTINUATION) return '';
+    const scalar = cp !== 0 && cp <= 0x10ffff && (cp < 0xd800 || cp > 0xdfff);
+    return scalar ? String.fromCodePoint(cp) : ' ';
+  }
+
+  styleAt(x, y) {
+    return this._word(x, y, 1);
+  }
+
+  _word(x, y, which) {
+    checkInteger(x, 'x');
+    checkInteger(y, 'y');
+    if (x < 0 || y < 0 || x >= this._width || y >= this._height) return undefined;
+    return this._cells[2 * (y * this._width + x) + which];
+  }
+
+  _allocate(width, height) {
+    this._width = width;
+    this._height = height;
+    this._cells = new Uint32Array(2 * width * height);
+    this._cells64 = new Float64Array(this._cells.buffer);
+  }
+
+  // Writes one glyph at col, clipped to [0, limit): a character that does
+  // not fit before limit becomes a space, the visible part of one cut by the
+  // left edge becomes spaces. Returns the column after it.
+  _place(row, col, limit, cp, columns, st) {
+    const cells = this._cells;
+    if (col < 0) {
+      for (let c = 0; c < Math.min(col + columns, limit); c++) {
+        cells[row + 2 * c] = SPACE;
+        cells[row + 2 * c + 1] = st;
+      }
+      return col + columns;
+    }
+    if (columns > limit - col) {
+      cp = SPACE;
+      columns = 1;
+    }
+    let p = row + 2 * col;
+    cells[p] = cp;
+    cells[p + 1] = st;
+    for (let k = 1; k < columns; k++) {
+      p += 2;
+      cells[p] = WIDE_CONTINUATION;
+      cells[p + 1] = st;
+    }
+    return col + columns;
+  }
+
+  // Before cells from col on are written: a continuation cell there belongs
+  // to a character on the left, which is blanked with the rest of its cells.
+  // With force, blanks the character covering col even when col holds it.
+  // Returns col.
+  _detachLeft(row, col, force = false) {
+    const cells = this._cells;
+    if (!force && cells[row + 2 * col] !== WIDE_CONTINUATION) return col;
+    for (let c = col; c >= 0; c--) {
+      const continuation = cells[row + 2 * c] === WIDE_CONTINUATION;
+      cells[row + 2 * c] = SPACE;
+      if (!continuation) break;
+    }
+    return col;
+  }
+
+  // After cells up to col were written: continuation cells from col on lost
+  // their character and become spaces.
+  _detachRight(row, col) {
+    const cells = this._cells;
+    for (let c = col; c < this._width && cells[row + 2 * c] === WIDE_CONTINUATION; c++) cells[row + 2 * c] = SPACE;
+  }
+}
+
+// The one glyph of fill's char.
+function onlyGlyph(char) {
+  const found = [];
+  for (let i = 0; i < char.length;) {
+    if (isPlainAscii(char, i)) {
+      found.push(char.charCodeAt(i), 1);
+      i += 1;
+    } else {
+      i = readGlyphs(char, i);
+      for (let k = 0; k < 2 * glyphCount; k++) found.push(glyphs[k]);
+    }
+  }
+  if (found.length !== 2) throw new RangeError(`char must be one character, got ${describe(char)}`);
+  return found;
+}
+
+module.exports = { Attr, CellBuffer, DEFAULT_COLOR, WIDE_CONTINUATION, charWidth, style, textWidth };

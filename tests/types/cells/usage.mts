@@ -1,0 +1,39 @@
+// celldelta/cells by its package name from an ES module, as its declarations
+// describe it; the @ts-expect-error lines must stay errors.
+import { Renderer } from 'celldelta';
+import {
+  Attr,
+  CellBuffer,
+  DEFAULT_COLOR,
+  WIDE_CONTINUATION,
+  charWidth,
+  style,
+  textWidth,
+  type StyleOptions,
+  type StyleWord,
+} from 'celldelta/cells';
+
+const options: StyleOptions = { fg: 196, bg: DEFAULT_COLOR, bold: true };
+const red: StyleWord = style(options);
+const buffer = new CellBuffer(20, 2);
+const next: number = buffer.put(0, 0, 'Hello, 世界', red);
+buffer.put(next, 0, '!', style());
+buffer.fill(0, 1, 20, 1, '─', style({ fg: 8 }) | Attr.faint);
+buffer.clear();
+buffer.resize(buffer.width, buffer.height + 1);
+const char: string | undefined = buffer.charAt(0, 0);
+const at: StyleWord | undefined = buffer.styleAt(0, 0);
+const columns: 0 | 1 | 2 | 3 = charWidth(0x4e2d);
+const total: number = textWidth('abc') + (WIDE_CONTINUATION === 0x110000 ? 0 : 1);
+new Renderer(buffer.width, buffer.height).renderDiff(buffer.cells);
+
+void [char, at, columns, total];
+
+// @ts-expect-error put takes text, not a code point
+buffer.put(0, 0, 0x41);
+// @ts-expect-error the cells are read-only
+buffer.cells = new Uint32Array(0);
+// @ts-expect-error style has no option `underlined`
+style({ underlined: true });
+// @ts-expect-error colours are numbers
+style({ fg: 'red' });

@@ -1,0 +1,16 @@
+// The declarations as an ES module sees them through the package name: the
+// three named exports and the default export, with the same types as for
+// require.
+import celldelta, { Renderer, TerminalGuard, terminalSize, type TerminalSize } from 'celldelta';
+
+const update: string = new Renderer(2, 1).renderDiff(new Uint32Array(4));
+const size: TerminalSize = terminalSize();
+const sameClass: typeof Renderer = celldelta.Renderer;
+const guard: TerminalGuard = new celldelta.TerminalGuard();
+void [update, size, sameClass, guard];
+
+// @ts-expect-error the module has no export other than its three
+import { encodeFrame } from 'celldelta';
+void encodeFrame;
+// @ts-expect-error sizes are numbers, never strings
+new Renderer(2, '1');
