@@ -22,6 +22,9 @@ const { otherNodes } = require('./js/other-nodes.js');
 const { runInputBenchmarks } = require('./js/input-bench.js');
 
 const root = path.resolve(__dirname, '..');
+// What `npm run bench` has just built, not a prebuilt binary that the package
+// entry would prefer (the timing children inherit this).
+process.env.CELLDELTA_NATIVE ||= path.join(root, 'build', 'Release', 'celldelta.node');
 const child = path.join(__dirname, 'js', 'timing-child.js');
 
 function runNativeBenchmarks() {

@@ -12,7 +12,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
-#include <unordered_set>
+#include <set>
 
 #include "binding/errors.hpp"
 
@@ -132,10 +132,13 @@ class LiveRecords {
   static bool contains(const void* data) noexcept { return records().contains(data); }
 
  private:
-  static std::unordered_set<const void*>& records() {
+  // A tree, not a hash table: a program holds a few renderers per thread,
+  // and the tree's one-node allocations need nothing newer from the C++
+  // runtime than the prebuilt binaries may ask for.
+  static std::set<const void*>& records() {
     // Never destroyed: the host may still finalize objects while the thread
     // winds down.
-    thread_local auto* const set = new std::unordered_set<const void*>();
+    thread_local auto* const set = new std::set<const void*>();
     return *set;
   }
 };
