@@ -1,6 +1,7 @@
 // encodeFrame on three grid sizes: idle (same frame again), full redraw
 // (every cell changes), sparse (1% of cells change), and memcmp over the same
-// two buffers as the floor that an idle frame can approach.
+// two buffers as the floor that an idle frame can approach; then the UTF-16
+// widening of a full redraw's update.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "render/frame_encoder.hpp"
+#include "render/utf16.hpp"
 
 namespace {
 
@@ -106,6 +108,27 @@ void BM_Sparse(benchmark::State& state) {
   encodeInTurn(state, renderer, frames);
 }
 
+// The UTF-16 form of a full redraw's update (the step between encodeFrame
+// and the string renderDiff returns), by each version of the widening.
+template <bool Avx2>
+void BM_WidenFullRedraw(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  if (Avx2 && !celldelta::widen::hasAvx2()) {
+    state.SkipWithError("no AVX2 here");
+    return;
+  }
+  auto r = Renderer::create(static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h));
+  const std::string update(*celldelta::encodeFrame(*r, makeFrame(w, h, 1)));
+  std::u16string units(update.size(), u'\0');
+  for (auto _ : state) {
+    const std::size_t n = Avx2 ? celldelta::widen::avx2(update.data(), update.size(), units.data())
+                               : celldelta::widen::portable(update.data(), update.size(), units.data());
+    benchmark::DoNotOptimize(n);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(update.size()));
+}
+
 void sizes(benchmark::internal::Benchmark* b) {
   b->Args({80, 24})->Args({200, 60})->Args({400, 120})->ArgNames({"w", "h"});
 }
@@ -114,6 +137,8 @@ BENCHMARK(BM_Idle)->Apply(sizes);
 BENCHMARK(BM_IdleMemcmpFloor)->Apply(sizes);
 BENCHMARK(BM_FullRedraw)->Apply(sizes);
 BENCHMARK(BM_Sparse)->Apply(sizes);
+BENCHMARK(BM_WidenFullRedraw<false>)->Apply(sizes);
+BENCHMARK(BM_WidenFullRedraw<true>)->Apply(sizes);
 
 }  // namespace
 
