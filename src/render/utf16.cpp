@@ -12,7 +12,6 @@ namespace celldelta {
 namespace widen {
 namespace {
 
-
 // One character that does not fit in a byte, from its lead byte at in[0];
 // returns the bytes it took and writes one or two units.
 inline std::size_t decodeOne(const unsigned char* in, char16_t*& out) noexcept {
@@ -33,6 +32,19 @@ inline std::size_t decodeOne(const unsigned char* in, char16_t*& out) noexcept {
   *out++ = static_cast<char16_t>(0xD800 + (cp >> 10));
   *out++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
   return 4;
+}
+
+// The same inside a vector step, where more bytes follow than any character
+// takes: two- and three-byte characters (Greek, box drawing, CJK) come mixed
+// in no order a processor could guess, so both are worked out and one kept.
+inline std::size_t decodeWithin(const unsigned char* in, char16_t*& out) noexcept {
+  const unsigned lead = in[0];
+  if (lead >= 0xF0) return decodeOne(in, out);
+  const bool three = lead >= 0xE0;
+  const unsigned ofTwo = (lead & 0x1Fu) << 6 | (in[1] & 0x3Fu);
+  const unsigned ofThree = (lead & 0x0Fu) << 12 | (in[1] & 0x3Fu) << 6 | (in[2] & 0x3Fu);
+  *out++ = static_cast<char16_t>(three ? ofThree : ofTwo);
+  return three ? 3 : 2;
 }
 
 }  // namespace
@@ -85,7 +97,7 @@ __attribute__((target("avx2"))) std::size_t avx2(const char* bytes, std::size_t 
     const auto ascii = static_cast<std::size_t>(std::countr_zero(high));
     out += ascii;
     i += ascii;
-    i += decodeOne(in + i, out);
+    i += decodeWithin(in + i, out);
   }
   return static_cast<std::size_t>(out - start) + portable(bytes + i, size - i, out);
 }
