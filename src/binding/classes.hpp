@@ -72,6 +72,13 @@ napi_value registerModule(napi_env env, napi_value exports, std::span<const Expo
 
 // ---- Records owned by objects ---------------------------------------------
 
+// A class's constructor called as a plain function (`Renderer()`,
+// `Renderer.call(obj)`) would wrap whatever `this` it was given, even the
+// global object, so it is refused as JavaScript refuses it for a class: a
+// TypeError, before the arguments are looked at.
+Result<void> requireConstructCall(napi_env env, napi_callback_info info,
+                                  std::string_view className);
+
 // Finalizer given to napi_wrap: the object was collected, so is its record.
 template <class T>
 void finalizeRecord(napi_env /*env*/, void* data, void* /*hint*/) noexcept {

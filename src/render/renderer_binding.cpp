@@ -59,6 +59,9 @@ Result<GridSize> toGridSize(napi_env env, napi_value width, napi_value height) {
 Result<napi_value> construct(napi_env env, napi_callback_info info) {
   auto call = fetchCall<2>(env, info);
   if (!call) return passOn(call);
+  if (auto constructing = requireConstructCall(env, info, kClassName); !constructing) {
+    return passOn(constructing);
+  }
   auto size = toGridSize(env, call->args[0], call->args[1]);
   if (!size) return passOn(size);
   auto created = Renderer::create(size->width, size->height);

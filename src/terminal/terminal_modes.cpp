@@ -33,8 +33,17 @@ Outcome writeScreenExit(OutputStream& out) {
 TerminalPorts processTerminal() noexcept { return {rawModeState(), standardOutput()}; }
 
 Outcome enterTerminal(bool mouse, TerminalPorts ports) {
+  // Raw mode is not counted: when another guard already holds it, it stays
+  // for that guard whatever happens here.
+  const bool wasRaw = ports.rawMode.isRaw();
   if (auto raw = ports.rawMode.enable(); !raw) return raw;
-  if (auto entered = writeScreenEntry(mouse, ports.output); !entered) return entered;
+  if (auto entered = writeScreenEntry(mouse, ports.output); !entered) {
+    // No guard comes of this entry to leave raw mode later, so it is left
+    // now (a failure of that is the lesser news: the write's error is
+    // reported). Sequences the stream already took cannot be called back.
+    if (!wasRaw) (void)ports.rawMode.disable();
+    return entered;
+  }
   // A failure here can only be of earlier bytes the stream still held; the
   // append is not reported, like every write of bracketed paste.
   if (mouse) (void)ports.output.writeAll(sequences::kBracketedPasteOn);

@@ -57,6 +57,22 @@ test('an argument other than a boolean, undefined or null is refused before the 
   }
 });
 
+test('the constructor called without new throws a TypeError and leaves the terminal as it was', async () => {
+  const result = await runScenario('withoutNew');
+  assert.equal(result.exitCode, 0, result.output);
+  const refused = {
+    name: 'TypeError',
+    message: "Class constructor TerminalGuard cannot be invoked without 'new'",
+    code: 'InvalidArg',
+    plainError: false,
+    hasCause: false,
+  };
+  assert.deepEqual([result.report.bare, result.report.onRenderer], [refused, refused]);
+  assert.equal(JSON.stringify(result.output), JSON.stringify(mark('after')), 'nothing reached the screen');
+  assert.equal(result.report.settings, result.before, 'the settings are as they were');
+  assert.equal(result.after, result.before);
+});
+
 test('a guard collected without leave() restores the terminal; one left before writes nothing more', async () => {
   const result = await runScenario('collected', { nodeArgs: ['--expose-gc'] });
   assert.equal(result.exitCode, 0, result.output);
