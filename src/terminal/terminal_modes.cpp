@@ -12,6 +12,9 @@ Outcome writeScreenEntry(bool mouse, OutputStream& out) {
   if (auto written = out.writeAll(sequences::kCursorHidden); !written) return written;
   if (mouse) {
     if (auto written = out.writeAll(sequences::kMouseOn); !written) return written;
+    // Flushed with the rest: left in the buffer it would wait for the next
+    // writer, and a paste meanwhile would arrive as typed keys.
+    if (auto written = out.writeAll(sequences::kBracketedPasteOn); !written) return written;
   }
   return out.flush();
 }
@@ -44,9 +47,6 @@ Outcome enterTerminal(bool mouse, TerminalPorts ports) {
     if (!wasRaw) (void)ports.rawMode.disable();
     return entered;
   }
-  // A failure here can only be of earlier bytes the stream still held; the
-  // append is not reported, like every write of bracketed paste.
-  if (mouse) (void)ports.output.writeAll(sequences::kBracketedPasteOn);
   return {};
 }
 

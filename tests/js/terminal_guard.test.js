@@ -23,9 +23,8 @@ test('a guard enters and leaves with the exact sequences, raw while active, and 
     await t.test(`${arg}${writeRaw ? ', then writeRaw' : ''}`, async () => {
       const result = await runScenario('modes', { args: [arg, writeRaw ? 'raw' : 'no-raw'] });
       assert.equal(result.exitCode, 0, result.output);
-      // Bracketed paste waits in the stream: the marks pass it, the next
-      // flush (writeRaw's, else leave()'s) carries it ahead of its own bytes.
-      const between = writeRaw ? bytes.pending(mouse) + '<raw>' : bytes.pending(mouse);
+      // Everything the constructor wrote is out before its mark.
+      const between = writeRaw ? '<raw>' : '';
       const expected =
         bytes.entry(mouse) + mark('made') + between + bytes.mouseOff(mouse) + bytes.screenOff + mark('left') + mark('again');
       assert.equal(JSON.stringify(result.output), JSON.stringify(expected));

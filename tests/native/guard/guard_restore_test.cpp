@@ -32,7 +32,7 @@ std::string concat(std::initializer_list<std::string_view> parts) {
 }
 
 const std::string kEntry = concat({seq::kAlternateScreenOn, seq::kCursorHidden});
-const std::string kMouseEntry = kEntry + std::string(seq::kMouseOn);
+const std::string kMouseEntry = concat({kEntry, seq::kMouseOn, seq::kBracketedPasteOn});
 const std::string kMouseExit = concat({seq::kBracketedPasteOff, seq::kMouseOff});
 const std::string kScreenExit = concat({seq::kAlternateScreenOff, seq::kCursorShown});
 
@@ -120,12 +120,8 @@ TEST_F(GuardRestoreTest, EachGuardIsRestoredOnceByWhicheverComesFirst) {
         }
         if (auto e = rig.expectWritten("started", kEntry + kMouseEntry); !e.empty()) return e;
         if (!rig.raw.isRaw()) return "not raw while guards are active";
-        // Bracketed paste waited in the stream for this flush.
         if (!leaveGuard(plain, rig.guards, rig.ports())) return "leave failed";
-        if (auto e = rig.expectWritten("left", std::string(seq::kBracketedPasteOn) + kScreenExit);
-            !e.empty()) {
-          return e;
-        }
+        if (auto e = rig.expectWritten("left", kScreenExit); !e.empty()) return e;
         // As at process exit: the guard still listed is restored.
         restoreRemaining(rig.guards, rig.ports());
         if (auto e = rig.expectWritten("at exit", kMouseExit + kScreenExit); !e.empty()) return e;
@@ -154,9 +150,7 @@ TEST_F(GuardRestoreTest, LeaveThatCannotLeaveRawModeKeepsTheScreenAndHappensOnce
                 return "leave failed with " + left.error().displayText();
               }
               // The mouse went off; the alternate screen and hidden cursor stay.
-              const std::string paste(seq::kBracketedPasteOn);
-              if (auto e = rig.expectWritten("failed leave", paste + kMouseExit); !e.empty())
-                return e;
+              if (auto e = rig.expectWritten("failed leave", kMouseExit); !e.empty()) return e;
               if (guard.active) return "active after a failed leave";
               if (!leaveGuard(guard, rig.guards, rig.ports())) return "second leave failed";
               restoreRemaining(rig.guards, rig.ports());
