@@ -67,6 +67,13 @@ Result<void> requireConstructCall(napi_env env, napi_callback_info info,
   return std::unexpected(BindingError::typeError(BindingStatus::InvalidArg, std::move(message)));
 }
 
+void ExternalMemory::report(napi_env env, std::size_t bytes) noexcept {
+  const auto now = static_cast<std::int64_t>(bytes);
+  if (now == reported_) return;
+  std::int64_t total = 0;
+  if (napi_adjust_external_memory(env, now - reported_, &total) == napi_ok) reported_ = now;
+}
+
 napi_value registerModule(napi_env env, napi_value exports, std::span<const ExportEntry> exportList,
                           std::span<const ClassEntry> classTable) noexcept {
   for (const ExportEntry& entry : exportList) {
