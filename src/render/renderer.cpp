@@ -26,6 +26,12 @@ std::expected<void, FrameAllocationError> Renderer::resize(std::uint16_t width,
   return {};
 }
 
+void Renderer::forgetScreen() noexcept {
+  std::ranges::fill(previousFrame_.words(), 0xFFFFFFFF);
+  std::string().swap(update_);
+  recentSizes_.fill(0);
+}
+
 void Renderer::startUpdate() {
   recentSizes_[nextRecent_] = update_.size();
   nextRecent_ = (nextRecent_ + 1) % kRecentUpdates;

@@ -25,6 +25,11 @@ class Renderer {
   // allocation failure the record stays exactly as it was.
   std::expected<void, FrameAllocationError> resize(std::uint16_t width, std::uint16_t height);
 
+  // An update was made but never reached the terminal: the stored frame
+  // turns fresh, so that the next frame is drawn in full, and the update
+  // buffer is given back.
+  void forgetScreen() noexcept;
+
   // Moves where the grid is drawn; what is believed to be on screen stays.
   void setRowOffset(std::uint16_t offset) noexcept { rowOffset_ = offset; }
 

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "binding/callback.hpp"
@@ -125,15 +127,34 @@ Result<napi_value> renderToStdout(napi_env env, napi_callback_info info) {
   return undefinedResult(env);
 }
 
+// The host refuses a string beyond its length limit (2^29 - 24 characters)
+// or when out of memory, and making the UTF-16 form may run out too.
+Result<napi_value> updateString(napi_env env, std::string_view update) {
+  try {
+    if (auto made = stringResult(env, update)) return made;
+  } catch (const std::bad_alloc&) {
+  }
+  return std::unexpected(BindingError(
+      BindingStatus::GenericFailure,
+      "Failed to make the update string of " + std::to_string(update.size()) + " bytes"));
+}
+
 Result<napi_value> renderToString(napi_env env, napi_callback_info info) {
   auto frame = frameCall(env, info);
   if (!frame) return passOn(frame);
-  auto update = celldelta::encodeFrame(frame->object->renderer, frame->cells.cells());
-  frame->object->reportMemory(env);
+  RendererObject& object = *frame->object;
+  auto update = celldelta::encodeFrame(object.renderer, frame->cells.cells());
+  object.reportMemory(env);
   if (!update) return std::unexpected(encodeFailed(update.error()));
   auto released = frame->cells.release();
   if (!released) return passOn(released);
-  return stringResult(env, *update);
+  auto text = updateString(env, *update);
+  if (!text) {
+    // The stored frame holds cells that will reach no terminal.
+    object.renderer.forgetScreen();
+    object.reportMemory(env);
+  }
+  return text;
 }
 
 Result<napi_value> resizeGrid(napi_env env, napi_callback_info info) {
