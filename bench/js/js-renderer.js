@@ -6,58 +6,28 @@
 //     views of the Uint32Arrays' bytes, before any cell is looked at;
 //   - the update is assembled in one reusable Buffer with hand-written UTF-8
 //     and decimal encoding: no string is made per cell or per sequence;
-//   - the character width is one indexed load from a typed-array table.
-//
-// Width limit: the table below lists the main East Asian Wide and Fullwidth
-// ranges by hand, not every one of them. It is exact for ASCII, Latin, Greek,
-// Cyrillic, box drawing, the Hangul Jamo leading consonants, CJK symbols and
-// punctuation, kana, CJK ideographs (all planes), Hangul syllables, the
-// fullwidth forms and the emoji and symbols the self-check names; rarer
-// symbols and newer emoji may be counted 1 where a full Unicode table says 2.
-// The benchmark frames draw only characters from the exact part.
+//   - the character width is one indexed load from a typed-array table,
+//     expanded from the package's own width data (char-width-table.js), so
+//     it counts every character as the native encoder does.
 const fs = require('node:fs');
+const widthData = require('../../char-width-table.js');
 
 const WIDE_CONTINUATION = 0x110000;
 
-// Inclusive ranges of two-column characters (East Asian Wide and Fullwidth).
-const WIDE_RANGES = [
-  [0x1100, 0x115f], [0x231a, 0x231b], [0x2329, 0x232a], [0x23e9, 0x23ec],
-  [0x23f0, 0x23f0], [0x23f3, 0x23f3], [0x25fd, 0x25fe], [0x2614, 0x2615],
-  [0x2648, 0x2653], [0x267f, 0x267f], [0x2693, 0x2693], [0x26a1, 0x26a1],
-  [0x26aa, 0x26ab], [0x26bd, 0x26be], [0x26c4, 0x26c5], [0x26ce, 0x26ce],
-  [0x26d4, 0x26d4], [0x26ea, 0x26ea], [0x26f2, 0x26f3], [0x26f5, 0x26f5],
-  [0x26fa, 0x26fa], [0x26fd, 0x26fd], [0x2705, 0x2705], [0x270a, 0x270b],
-  [0x2728, 0x2728], [0x274c, 0x274c], [0x274e, 0x274e], [0x2753, 0x2755],
-  [0x2757, 0x2757], [0x2795, 0x2797], [0x27b0, 0x27b0], [0x27bf, 0x27bf],
-  [0x2b1b, 0x2b1c], [0x2b50, 0x2b50], [0x2b55, 0x2b55],
-  [0x2e80, 0x2e99], [0x2e9b, 0x2ef3], [0x2f00, 0x2fd5], [0x2ff0, 0x2ffb],
-  [0x3000, 0x303e], [0x3041, 0x3096], [0x3099, 0x30ff], [0x3105, 0x312f],
-  [0x3131, 0x318e], [0x3190, 0x31e3], [0x31f0, 0x321e], [0x3220, 0x3247],
-  [0x3250, 0x4dbf], [0x4e00, 0xa48c], [0xa490, 0xa4c6], [0xa960, 0xa97c],
-  [0xac00, 0xd7a3], [0xf900, 0xfaff], [0xfe10, 0xfe19], [0xfe30, 0xfe52],
-  [0xfe54, 0xfe66], [0xfe68, 0xfe6b], [0xff01, 0xff60], [0xffe0, 0xffe6],
-  [0x1f004, 0x1f004], [0x1f0cf, 0x1f0cf], [0x1f18e, 0x1f18e],
-  [0x1f191, 0x1f19a], [0x1f200, 0x1f202], [0x1f210, 0x1f23b],
-  [0x1f240, 0x1f248], [0x1f250, 0x1f251], [0x1f300, 0x1f320],
-  [0x1f32d, 0x1f335], [0x1f337, 0x1f37c], [0x1f37e, 0x1f393],
-  [0x1f3a0, 0x1f3ca], [0x1f3cf, 0x1f3d3], [0x1f3e0, 0x1f3f0],
-  [0x1f3f4, 0x1f3f4], [0x1f3f8, 0x1f43e], [0x1f440, 0x1f440],
-  [0x1f442, 0x1f4fc], [0x1f4ff, 0x1f53d], [0x1f54b, 0x1f54e],
-  [0x1f550, 0x1f567], [0x1f57a, 0x1f57a], [0x1f595, 0x1f596],
-  [0x1f5a4, 0x1f5a4], [0x1f5fb, 0x1f64f], [0x1f680, 0x1f6c5],
-  [0x1f6cc, 0x1f6cc], [0x1f6d0, 0x1f6d2], [0x1f6eb, 0x1f6ec],
-  [0x1f7e0, 0x1f7eb], [0x1f90c, 0x1f93a], [0x1f93c, 0x1f945],
-  [0x1f947, 0x1f9ff], [0x20000, 0x2fffd], [0x30000, 0x3fffd],
-];
-
 // Above this limit every character counts one column.
-const TABLE_LIMIT = 0x40000;
+const TABLE_LIMIT = widthData.tableLimit;
 const WIDTHS = buildWidthTable();
 
+// One byte per code point below TABLE_LIMIT, from the two-stage packed data.
 function buildWidthTable() {
-  const table = new Uint8Array(TABLE_LIMIT).fill(1);
-  for (const [first, last] of WIDE_RANGES) table.fill(2, first, last + 1);
-  table[0x17d8] = 3;
+  const { blockShift, blockIndex, blockWidths } = widthData;
+  const blockSize = 1 << blockShift;
+  const table = new Uint8Array(TABLE_LIMIT);
+  for (let cp = 0; cp < TABLE_LIMIT; cp++) {
+    const offset = cp & (blockSize - 1);
+    const packed = blockWidths[blockIndex[cp >> blockShift] * (blockSize >> 2) + (offset >> 2)];
+    table[cp] = (packed >> ((offset & 3) * 2)) & 3;
+  }
   return table;
 }
 
@@ -259,11 +229,10 @@ class JsRenderer {
         if (cp === prev[k] && st === prev[k + 1]) continue;
         prev[k] = cp;
         prev[k + 1] = st;
-        if (cp === WIDE_CONTINUATION) {
-          lastRow = y;
-          lastCol = x;
-          continue;
-        }
+        // The right half of a wide character moves no tracker: after the
+        // wide character the cursor already stands past it, and a cell next
+        // to a continuation cell changed alone gets a cursor sequence.
+        if (cp === WIDE_CONTINUATION) continue;
         if (x !== lastCol + 1 || y !== lastRow) {
           out[p++] = 0x1b;
           out[p++] = 0x5b;
@@ -272,14 +241,20 @@ class JsRenderer {
           p = writeDecimal(out, p, x + 1);
           out[p++] = 0x48;
         }
+        // Controls, non-characters, zero-width characters and characters
+        // wider than what is left of the row are drawn as a space.
         let ch = cp;
         let columns = 1;
         if (ch < 0xa0) {
-          if (ch === 0) ch = 0x20;
+          if (ch < 0x20 || ch >= 0x7f) ch = 0x20;
         } else if (ch >= 0xd800 && (ch < 0xe000 || ch > 0x10ffff)) {
           ch = 0x20;
         } else {
-          columns = columnCount(ch);
+          columns = ch < TABLE_LIMIT ? WIDTHS[ch] : 1;
+          if (columns === 0 || columns > width - x) {
+            ch = 0x20;
+            columns = 1;
+          }
         }
         const a = (st >>> 16) & 0xff;
         if (a !== attrs) {
@@ -333,10 +308,11 @@ function writeAll(buf, length) {
   }
 }
 
-// Columns a character takes standing alone, as the encoder counts it (at
-// least 1); exported for the self-check.
+// Columns a character takes standing alone, as the encoder counts it (a
+// zero-width character, drawn as a space, counts 1); exported for the
+// self-check.
 function columnCount(ch) {
-  return ch < 0xa0 || ch >= TABLE_LIMIT ? 1 : WIDTHS[ch];
+  return ch < 0xa0 || ch >= TABLE_LIMIT ? 1 : WIDTHS[ch] || 1;
 }
 
 module.exports = { JsRenderer, WIDE_CONTINUATION, columnCount };

@@ -122,19 +122,31 @@ for (const { name, grid, frames, again } of examples) {
   // attribute bit maps to its SGR number; a longer array is fine.
   const r = new JsRenderer(1, 1);
   r.setRowOffset(65535);
-  const cells = new Uint32Array([0x1f600, style(254, 0, 0xff), 7, 7]);
+  const cells = new Uint32Array([0x10000, style(254, 0, 0xff), 7, 7]);
   check(
     'offset wrap and all attributes',
     r.renderDiff(cells),
-    `${E}[0m${E}[0;1H${E}[1m${E}[2m${E}[3m${E}[4m${E}[5m${E}[7m${E}[8m${E}[9m${E}[38;5;254m${E}[48;5;0m\u{1f600}`,
+    `${E}[0m${E}[0;1H${E}[1m${E}[2m${E}[3m${E}[4m${E}[5m${E}[7m${E}[8m${E}[9m${E}[38;5;254m${E}[48;5;0m\u{10000}`,
   );
 }
 {
-  // Only the continuation changed: it moves the expected cursor past itself.
+  // Only the continuation changed: the cell right of it gets a cursor sequence.
   const r = new JsRenderer(3, 1);
   r.renderDiff(frame(plain('abc')));
   const cells = frame([['a', PLAIN], [WIDE_CONTINUATION, PLAIN], ['d', PLAIN]]);
-  check('lone continuation', r.renderDiff(cells), `${E}[0md`);
+  check('lone continuation', r.renderDiff(cells), `${E}[0m${E}[1;3Hd`);
+}
+{
+  // Controls, zero-width characters and characters wider than the room left
+  // in the row are drawn as a space of one column, and stored as given.
+  const cells = frame([
+    [0x1b, PLAIN], ['[', PLAIN], [0x07, PLAIN], [0x7f, PLAIN], [0x9b, PLAIN], [0x301, PLAIN], [0xfe0f, PLAIN],
+    ['a', PLAIN], [0x17d8, PLAIN], [WIDE_CONTINUATION, PLAIN],
+    ...plain('abcdefghi'), [0x4e2d, PLAIN],
+  ]);
+  const r = new JsRenderer(10, 2);
+  check('cells drawn as a space', r.renderDiff(cells), `${E}[0m${E}[1;1H [     a ${E}[2;1Habcdefghi `);
+  check('cells drawn as a space stored as given', r.renderDiff(cells), `${E}[0m`);
 }
 {
   // resize discards the stored frame; setRowOffset keeps it.
@@ -147,17 +159,18 @@ for (const { name, grid, frames, again } of examples) {
   check('resize forces a redraw', r.renderDiff(cells), `${E}[0m${E}[5;1Hab`);
 }
 {
-  // Output past the initial buffer: a wide grid of fully styled cells.
+  // Output past the initial buffer: a wide grid of fully styled cells (four-byte
+  // characters, all narrow: Egyptian hieroglyphs).
   const w = 1000;
   const cells = new Uint32Array(2 * w);
   for (let x = 0; x < w; x++) {
-    cells[2 * x] = 0x10000 + x;
+    cells[2 * x] = 0x13000 + x;
     cells[2 * x + 1] = style(x % 255, (x + 1) % 255, x % 2 ? 0xff : 0x01);
   }
   let expected = `${E}[0m${E}[1;1H`;
   for (let x = 0; x < w; x++) {
     expected += x % 2 ? `${E}[0m${E}[1m${E}[2m${E}[3m${E}[4m${E}[5m${E}[7m${E}[8m${E}[9m` : x === 0 ? `${E}[1m` : `${E}[0m${E}[1m`;
-    expected += `${E}[38;5;${x % 255}m${E}[48;5;${(x + 1) % 255}m${String.fromCodePoint(0x10000 + x)}`;
+    expected += `${E}[38;5;${x % 255}m${E}[48;5;${(x + 1) % 255}m${String.fromCodePoint(0x13000 + x)}`;
   }
   check('growing output', new JsRenderer(w, 1).renderDiff(cells), expected);
 }
@@ -167,7 +180,8 @@ const widths = [
   [0xa1, 1], [0xad, 1], [0x301, 1], [0x1100, 2], [0x3000, 2], [0x4e00, 2],
   [0xff01, 2], [0xff61, 1], [0xe000, 1], [0x2764, 1], [0x231a, 2], [0x1f600, 2],
   [0x1f1e6, 1], [0xfe0f, 1], [0x17d8, 3], [0x1f3fb, 2], [0xac00, 2], [0x2500, 1],
-  [0x9fff, 2], [0x20000, 2], [0x3fffd, 2], [0x40000, 1], [0x10ffff, 1],
+  [0x9fff, 2], [0x20000, 2], [0x3fffd, 2], [0x40000, 1], [0x10ffff, 1], [0x323b0, 2],
+  [0x200b, 1], [0xe0100, 1], [0x1160, 1],
 ];
 for (const [cp, w] of widths) assert.equal(columnCount(cp), w, `width of U+${cp.toString(16)}`);
 

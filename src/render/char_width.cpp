@@ -27,8 +27,8 @@ static_assert(std::ranges::all_of(kBlockIndex, [](std::uint8_t b) { return b < k
 }  // namespace
 
 unsigned columnCount(char32_t ch) noexcept {
-  // Every code point past the table (planes 4 to 16, and the values beyond
-  // U+10FFFF that are no characters at all) takes one column.
+  // Every code point past the table (the private-use planes, and the values
+  // beyond U+10FFFF that are no characters at all) takes one column.
   if (ch >= kTableLimit) return 1;
   const std::size_t block = kBlockIndex[ch >> kBlockShift];
   const std::size_t offset = ch & (kBlockSize - 1);

@@ -41,14 +41,29 @@ struct Trackers {
 // each, of which at most 11 are kept), and a 4-byte character.
 constexpr std::size_t kMaxCellBytes = 96;
 
-// Code point words that are not characters (0, surrogates, beyond U+10FFFF)
-// are drawn as a space; the word itself is still what gets stored.
-char32_t drawnCharacter(std::uint32_t cp) {
-  const bool scalar = cp != 0 && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
-  return scalar ? static_cast<char32_t>(cp) : U' ';
-}
+// A cell's contents can neither steer the terminal nor make it lose its
+// place: control characters (C0, DEL, C1) are drawn as a space, and so are the
+// words that are no characters (0, surrogates, beyond U+10FFFF). A space also
+// stands in for a character the terminal would give no column (a combining
+// mark in a cell of its own leaves the rest of the row one column to the
+// left) or more columns than the row has left (a wide character in the last
+// column wraps, and in the bottom-right cell scrolls the screen). What gets
+// stored is always the word itself.
+struct Glyph {
+  char32_t ch;
+  unsigned columns;
+};
 
-unsigned columnsOf(char32_t ch) { return ch < 0xA0 ? 1 : columnCount(ch); }
+// One-byte cells: printable ASCII is itself, every other value is a space.
+inline char asciiDrawn(std::uint32_t cp) { return cp - 0x20 < 0x5F ? static_cast<char>(cp) : ' '; }
+
+Glyph glyphOf(std::uint32_t cp, std::uint64_t columnsLeft) {
+  if (cp < 0xA0) return {static_cast<char32_t>(static_cast<unsigned char>(asciiDrawn(cp))), 1};
+  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {U' ', 1};
+  const unsigned columns = columnCount(static_cast<char32_t>(cp));
+  if (columns == 0 || columns > columnsLeft) return {U' ', 1};
+  return {static_cast<char32_t>(cp), columns};
+}
 
 // Attributes first: SGR has no way to switch one attribute off that works
 // everywhere, so any change of the set goes through a full reset, which also
@@ -107,14 +122,14 @@ class Position {
 };
 
 // Appends one changed cell and moves the trackers past it.
-char* putCell(char* out, std::uint32_t row, std::uint32_t column, std::uint32_t cp,
-              std::uint32_t style, std::uint16_t rowOffset, Trackers& t) {
+char* putCell(char* out, std::uint32_t row, std::uint32_t column, std::uint64_t columnsLeft,
+              std::uint32_t cp, std::uint32_t style, std::uint16_t rowOffset, Trackers& t) {
   if (column != t.lastColumn + 1 || row != t.lastRow) out = putCursor(out, row, column, rowOffset);
-  const char32_t ch = drawnCharacter(cp);
+  const Glyph glyph = glyphOf(cp, columnsLeft);
   out = putStyle(out, style, t);
-  out = putUtf8(out, ch);
+  out = putUtf8(out, glyph.ch);
   t.lastRow = row;
-  t.lastColumn = column + columnsOf(ch) - 1;
+  t.lastColumn = column + glyph.columns - 1;
   return out;
 }
 
@@ -153,7 +168,7 @@ std::uint64_t putPlainRun(char*& out, const char* end, std::uint64_t i, std::uin
     if (st != style || cp >= 0x80 || (cp == stored[2 * j] && st == stored[2 * j + 1])) break;
     stored[2 * j] = cp;
     stored[2 * j + 1] = st;
-    *out++ = cp == 0 ? ' ' : static_cast<char>(cp);
+    *out++ = asciiDrawn(cp);
   }
   t.lastColumn += static_cast<std::uint32_t>(j - i - 1);
   return j - 1;
@@ -181,7 +196,8 @@ char* encodeCells(char* out, const char* limit, std::uint64_t& i, std::uint64_t 
 
     position.moveTo(i);
     const std::uint32_t column = position.column(i);
-    out = putCell(out, position.row(), column, cp, style, renderer.rowOffset(), trackers);
+    out = putCell(out, position.row(), column, position.rowEnd() - i, cp, style, renderer.rowOffset(),
+                  trackers);
     if (trackers.lastColumn == column) {
       i = putPlainRun(out, limit + kMaxCellBytes, i, position.rowEnd(), style, in, stored, trackers);
     }

@@ -3,9 +3,9 @@
 // and a real terminal emulator as the judge of long random sequences.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { Terminal } = require('@xterm/headless');
 const { Renderer, ESC } = require('./lib/native.js');
-const { WIDE_CONTINUATION, WIDE_RANGES, cellArray, frameSequence, replay, style } = require('./lib/frames.js');
+const { WIDE_CONTINUATION, cellArray, frameSequence, replay, style } = require('./lib/frames.js');
+const { emulator, screenMismatches, write } = require('./lib/screen.js');
 
 const RESET = `${ESC}[0m`;
 const plain = style();
@@ -68,15 +68,15 @@ test('only the view of a larger buffer counts as cells', () => {
 });
 
 test('characters of every UTF-8 length come back as the same string', () => {
-  // ASCII, 2-, 3- and 4-byte characters (the last one outside the BMP), a
-  // control character and code points drawn as spaces, in one update.
+  // ASCII, 2-, 3- and 4-byte characters (the last one outside the BMP), and
+  // a control character and code points drawn as spaces, in one update.
   const cells = cellArray([['a'], ['é'], ['中'], [WIDE_CONTINUATION], ['😀'], [WIDE_CONTINUATION],
     [0x7f], [0xd800], [0], ['€']]);
   const update = new Renderer(10, 1).renderDiff(cells);
-  assert.equal(update, `${RESET}${ESC}[1;1Haé中😀\x7f  €`);
+  assert.equal(update, `${RESET}${ESC}[1;1Haé中😀   €`);
   assert.deepEqual(Buffer.from(update, 'utf8'),
     Buffer.concat([Buffer.from(`${RESET}${ESC}[1;1Ha`), Buffer.from([0xc3, 0xa9, 0xe4, 0xb8, 0xad,
-      0xf0, 0x9f, 0x98, 0x80, 0x7f, 0x20, 0x20, 0xe2, 0x82, 0xac])]));
+      0xf0, 0x9f, 0x98, 0x80, 0x20, 0x20, 0x20, 0xe2, 0x82, 0xac])]));
   assert.equal(new Renderer(1, 1).renderDiff(cellArray([['z']])), `${RESET}${ESC}[1;1Hz`);
 });
 
@@ -150,62 +150,11 @@ test('a failed resize leaves size and stored frame as they were', () => {
 // --- A terminal emulator as the oracle -------------------------------------
 
 const SCREEN = { cols: 40, rows: 16 };
-const ATTRIBUTES = ['isBold', 'isDim', 'isItalic', 'isUnderline', 'isBlink', 'isInverse', 'isInvisible', 'isStrikethrough'];
-const isWide = (cp) => WIDE_RANGES.some(([low, high]) => cp >= low && cp <= high);
-const drawn = (cp) =>
-  cp === 0 || (cp >= 0xd800 && cp <= 0xdfff) || cp > 0x10ffff ? ' ' : String.fromCodePoint(cp);
-
-function colourOf(cell, which) {
-  if (cell[`is${which}Default`]()) return 255;
-  if (cell[`is${which}Palette`]()) return cell[`get${which}Color`]();
-  return `mode ${cell[`get${which}ColorMode`]()}`;
-}
-
-// Every grid cell, as the emulator shows it at its row and column.
-function screenMismatches(term, { cells, width, height, offset }) {
-  const found = [];
-  const buffer = term.buffer.active;
-  const cell = buffer.getNullCell();
-  for (let y = 0; y < height; y++) {
-    const line = buffer.getLine(buffer.baseY + y + offset);
-    for (let x = 0; x < width; x++) {
-      const i = y * width + x;
-      const cp = cells[2 * i];
-      const st = cells[2 * i + 1];
-      line.getCell(x, cell);
-      const where = `row ${y} column ${x}`;
-      if (cp === WIDE_CONTINUATION) {
-        if (cell.getWidth() !== 0) found.push(`${where}: continuation shows width ${cell.getWidth()}`);
-        continue;
-      }
-      const shown = {
-        chars: cell.getChars(),
-        width: cell.getWidth(),
-        fg: colourOf(cell, 'Fg'),
-        bg: colourOf(cell, 'Bg'),
-        attrs: ATTRIBUTES.reduce((bits, name, bit) => bits | ((cell[name]() ? 1 : 0) << bit), 0),
-      };
-      const intended = {
-        chars: drawn(cp),
-        width: isWide(cp) ? 2 : 1,
-        fg: st & 0xff,
-        bg: (st >>> 8) & 0xff,
-        attrs: (st >>> 16) & 0xff,
-      };
-      if (JSON.stringify(shown) !== JSON.stringify(intended)) {
-        found.push(`${where}: shows ${JSON.stringify(shown)}, intended ${JSON.stringify(intended)}`);
-      }
-    }
-  }
-  return found;
-}
-
-const write = (term, data) => new Promise((resolve) => term.write(data, resolve));
 
 test('a terminal emulator fed the updates shows every frame as intended', async (t) => {
   for (const seed of [1, 2, 3, 4, 5, 6, 7, 8]) {
     await t.test(`seed ${seed}`, async () => {
-      const term = new Terminal({ ...SCREEN, allowProposedApi: true, scrollback: 0 });
+      const term = emulator(SCREEN);
       const ops = frameSequence(seed, { steps: 40, maxWidth: SCREEN.cols, maxRows: SCREEN.rows });
       const frames = [];
       replay(Renderer, ops, (renderer, op) => frames.push([renderer.renderDiff(op.cells), op]));

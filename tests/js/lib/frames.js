@@ -1,7 +1,8 @@
 'use strict';
 // Cell arrays for tests: hand-written ones and seeded random frame sequences
 // that keep the wide-character rule (a double-width character is followed by
-// its continuation cell and never stands in the last column).
+// its continuation cell, unless it stands in the last column), and what a
+// terminal shows for each cell.
 
 const WIDE_CONTINUATION = 0x110000;
 const DEFAULT_COLOUR = 255;
@@ -39,9 +40,26 @@ function cellArray(cells) {
 const NARROW_RANGES = [
   [0x21, 0x7e], [0xa1, 0xac], [0xae, 0xff], [0x391, 0x3a9], [0x410, 0x44f], [0x2500, 0x257f],
 ];
-const WIDE_RANGES = [[0x4e00, 0x9fff], [0xac00, 0xd7a3], [0xff01, 0xff60], [0x3041, 0x3096]];
+const WIDE_RANGES = [[0x4e00, 0x9fff], [0xac00, 0xd7a3], [0xff01, 0xff60], [0x3041, 0x3096], [0x1100, 0x115f]];
 // Words that are not characters, drawn as a space.
 const NOT_CHARACTERS = [0, 0xd800, 0xdfff, 0x110001, 0x7fffffff, 0xffffffff];
+// Characters drawn as a space because they would steer the terminal or take
+// a column count other than the renderer's: controls and zero-width ones.
+const CONTROL_RANGES = [[0x01, 0x1f], [0x7f, 0x9f]];
+const ZERO_WIDTH_RANGES = [[0x300, 0x36f], [0xad, 0xad], [0x200b, 0x200f], [0x20dd, 0x20e0], [0xfe00, 0xfe0f],
+  [0x1160, 0x11ff], [0xe0100, 0xe01ef]];
+
+const inRanges = (ranges, cp) => ranges.some(([low, high]) => cp >= low && cp <= high);
+const isWide = (cp) => inRanges(WIDE_RANGES, cp);
+
+// What a terminal shows for the code point word cp in a cell with
+// columnsLeft columns from it to the row's end: the text and its width.
+function drawnAs(cp, columnsLeft) {
+  const notCharacter = cp === 0 || (cp >= 0xd800 && cp <= 0xdfff) || cp > 0x10ffff;
+  if (notCharacter || inRanges(CONTROL_RANGES, cp) || inRanges(ZERO_WIDTH_RANGES, cp)) return { chars: ' ', width: 1 };
+  if (isWide(cp)) return columnsLeft >= 2 ? { chars: String.fromCodePoint(cp), width: 2 } : { chars: ' ', width: 1 };
+  return { chars: String.fromCodePoint(cp), width: 1 };
+}
 
 function fromRanges(rng, ranges) {
   const [low, high] = rng.pick(ranges);
@@ -57,6 +75,8 @@ function randomStyle(rng) {
 
 function randomNarrow(rng) {
   if (rng.next() < 0.05) return rng.pick(NOT_CHARACTERS);
+  if (rng.next() < 0.03) return fromRanges(rng, CONTROL_RANGES);
+  if (rng.next() < 0.03) return fromRanges(rng, ZERO_WIDTH_RANGES);
   if (rng.next() < 0.1) return 0x20;
   return fromRanges(rng, NARROW_RANGES);
 }
@@ -67,17 +87,17 @@ function setCell(frame, width, x, y, cp, st) {
   frame[2 * i + 1] = st;
 }
 
-// Restores the wide-character rule in one row after cells were overwritten.
+// Restores the wide-character rule in one row after cells were overwritten;
+// a wide character left in the last column is drawn as a space.
 function repairRow(rng, frame, width, y) {
   const cp = (x) => frame[2 * (y * width + x)];
-  const isWide = (word) => WIDE_RANGES.some(([low, high]) => word >= low && word <= high);
   for (let x = 0; x < width; x++) {
     if (cp(x) === WIDE_CONTINUATION && (x === 0 || !isWide(cp(x - 1)))) {
       setCell(frame, width, x, y, randomNarrow(rng), randomStyle(rng));
     }
     if (isWide(cp(x))) {
       if (x === width - 1) {
-        setCell(frame, width, x, y, randomNarrow(rng), randomStyle(rng));
+        if (rng.next() < 0.5) setCell(frame, width, x, y, randomNarrow(rng), randomStyle(rng));
       } else {
         if (cp(x + 1) !== WIDE_CONTINUATION) {
           setCell(frame, width, x + 1, y, WIDE_CONTINUATION, randomStyle(rng));
@@ -179,8 +199,8 @@ function expectedUpdates(Renderer, ops) {
 
 module.exports = {
   WIDE_CONTINUATION,
-  WIDE_RANGES,
   cellArray,
+  drawnAs,
   expectedUpdates,
   frameSequence,
   randomFrame,
