@@ -78,14 +78,23 @@ function fuzz(target) {
   return new Promise((resolve) => {
     const child = spawn(binary, args, { cwd: buildDir, stdio: ['ignore', 'inherit', 'pipe'] });
     let log = '';
-    child.stderr.on('data', (chunk) => {
-      log += chunk;
-      // Progress lines are many; the rest (findings above all) is shown.
-      for (const line of chunk.toString().split('\n')) {
+    let shown = 0;
+    // Progress lines are many; the rest (findings above all) is shown.
+    const show = (lines) => {
+      for (const line of lines) {
         if (line && !/^#\d+\s+(NEW|REDUCE|pulse|INITED)/.test(line)) process.stderr.write(`${line}\n`);
       }
+    };
+    child.stderr.on('data', (chunk) => {
+      log += chunk;
+      const end = log.lastIndexOf('\n') + 1;
+      show(log.slice(shown, end).split('\n'));
+      shown = Math.max(shown, end);
     });
-    child.on('close', (code, signal) => resolve({ target, code: code ?? signal, stats: summary(log) }));
+    child.on('close', (code, signal) => {
+      show(log.slice(shown).split('\n'));
+      resolve({ target, code: code ?? signal, stats: summary(log) });
+    });
   });
 }
 
