@@ -234,7 +234,7 @@ std::expected<std::string_view, EncodeError> encodeFrame(Renderer& renderer,
   }
   std::string& update = renderer.updateBuffer();
   try {
-    update.clear();
+    renderer.startUpdate();
     update.reserve(8192);
     update.append(kReset);
     // An idle interface sends the same frame again and again: one memcmp (the

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "binding/callback.hpp"
@@ -38,8 +40,22 @@ BindingError encodeFailed(const EncodeError& failure) {
                           " x " + std::to_string(noMemory.height) + " cells");
 }
 
-Result<Renderer*> record(napi_env env, napi_value self) {
-  return unwrap<Renderer>(env, self, kClassName, kRendererTag);
+// What each JavaScript Renderer owns.
+struct RendererObject {
+  Renderer renderer;
+  ExternalMemory memory;
+
+  // After every call that may change what the record holds.
+  void reportMemory(napi_env env) noexcept { memory.report(env, renderer.retainedBytes()); }
+};
+
+void finalizeRenderer(napi_env env, void* data, void* /*hint*/) noexcept {
+  const std::unique_ptr<RendererObject> object(static_cast<RendererObject*>(data));
+  object->memory.release(env);
+}
+
+Result<RendererObject*> record(napi_env env, napi_value self) {
+  return unwrap<RendererObject>(env, self, kClassName, kRendererTag);
 }
 
 // The two unsigned 16-bit arguments of the constructor and resize.
@@ -59,13 +75,19 @@ Result<GridSize> toGridSize(napi_env env, napi_value width, napi_value height) {
 Result<napi_value> construct(napi_env env, napi_callback_info info) {
   auto call = fetchCall<2>(env, info);
   if (!call) return passOn(call);
+  if (auto constructing = requireConstructCall(env, info, kClassName); !constructing) {
+    return passOn(constructing);
+  }
   auto size = toGridSize(env, call->args[0], call->args[1]);
   if (!size) return passOn(size);
   auto created = Renderer::create(size->width, size->height);
   if (!created) return std::unexpected(allocationFailed(created.error()));
-  auto wrapped =
-      wrapRecord(env, call->self, std::make_unique<Renderer>(std::move(*created)), kRendererTag);
+  auto object = std::make_unique<RendererObject>(std::move(*created), ExternalMemory());
+  RendererObject& attached = *object;
+  auto wrapped = wrapRecord<RendererObject, finalizeRenderer>(env, call->self, std::move(object),
+                                                              kRendererTag);
   if (!wrapped) return passOn(wrapped);
+  attached.reportMemory(env);
   return call->self;
 }
 
@@ -75,12 +97,12 @@ Result<napi_value> readDimension(napi_env env, napi_callback_info info) {
   if (!call) return passOn(call);
   auto renderer = record(env, call->self);
   if (!renderer) return passOn(renderer);
-  return u16Result(env, ((*renderer)->*Field)());
+  return u16Result(env, ((*renderer)->renderer.*Field)());
 }
 
 // What render and renderDiff work on: the receiver's record and the cells.
 struct FrameCall {
-  Renderer* renderer;
+  RendererObject* object;
   CellArrayArgument cells;
 };
 
@@ -97,21 +119,42 @@ Result<FrameCall> frameCall(napi_env env, napi_callback_info info) {
 Result<napi_value> renderToStdout(napi_env env, napi_callback_info info) {
   auto frame = frameCall(env, info);
   if (!frame) return passOn(frame);
-  auto drawn = celldelta::render(*frame->renderer, frame->cells.cells());
+  auto drawn = celldelta::render(frame->object->renderer, frame->cells.cells());
+  frame->object->reportMemory(env);
   if (!drawn) return std::unexpected(encodeFailed(drawn.error()));
   auto released = frame->cells.release();
   if (!released) return passOn(released);
   return undefinedResult(env);
 }
 
+// The host refuses a string beyond its length limit (2^29 - 24 characters)
+// or when out of memory, and making the UTF-16 form may run out too.
+Result<napi_value> updateString(napi_env env, std::string_view update) {
+  try {
+    if (auto made = stringResult(env, update)) return made;
+  } catch (const std::bad_alloc&) {
+  }
+  return std::unexpected(BindingError(
+      BindingStatus::GenericFailure,
+      "Failed to make the update string of " + std::to_string(update.size()) + " bytes"));
+}
+
 Result<napi_value> renderToString(napi_env env, napi_callback_info info) {
   auto frame = frameCall(env, info);
   if (!frame) return passOn(frame);
-  auto update = celldelta::encodeFrame(*frame->renderer, frame->cells.cells());
+  RendererObject& object = *frame->object;
+  auto update = celldelta::encodeFrame(object.renderer, frame->cells.cells());
+  object.reportMemory(env);
   if (!update) return std::unexpected(encodeFailed(update.error()));
   auto released = frame->cells.release();
   if (!released) return passOn(released);
-  return stringResult(env, *update);
+  auto text = updateString(env, *update);
+  if (!text) {
+    // The stored frame holds cells that will reach no terminal.
+    object.renderer.forgetScreen();
+    object.reportMemory(env);
+  }
+  return text;
 }
 
 Result<napi_value> resizeGrid(napi_env env, napi_callback_info info) {
@@ -121,8 +164,9 @@ Result<napi_value> resizeGrid(napi_env env, napi_callback_info info) {
   if (!renderer) return passOn(renderer);
   auto size = toGridSize(env, call->args[0], call->args[1]);
   if (!size) return passOn(size);
-  auto resized = (*renderer)->resize(size->width, size->height);
+  auto resized = (*renderer)->renderer.resize(size->width, size->height);
   if (!resized) return std::unexpected(allocationFailed(resized.error()));
+  (*renderer)->reportMemory(env);
   return undefinedResult(env);
 }
 
@@ -133,7 +177,7 @@ Result<napi_value> moveRows(napi_env env, napi_callback_info info) {
   if (!renderer) return passOn(renderer);
   auto offset = toU16(env, call->args[0]);
   if (!offset) return passOn(offset);
-  (*renderer)->setRowOffset(*offset);
+  (*renderer)->renderer.setRowOffset(*offset);
   return undefinedResult(env);
 }
 
