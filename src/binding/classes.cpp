@@ -56,6 +56,24 @@ Result<void> registerClass(napi_env env, napi_value exports, const ClassEntry& e
 
 }  // namespace
 
+Result<void> requireConstructCall(napi_env env, napi_callback_info info,
+                                  std::string_view className) {
+  napi_value newTarget = nullptr;
+  const napi_status status = napi_get_new_target(env, info, &newTarget);
+  if (status != napi_ok) return std::unexpected(BindingError(status, kCallInfoFailed));
+  if (newTarget != nullptr) return {};
+  std::string message("Class constructor ");
+  message.append(className).append(" cannot be invoked without 'new'");
+  return std::unexpected(BindingError::typeError(BindingStatus::InvalidArg, std::move(message)));
+}
+
+void ExternalMemory::report(napi_env env, std::size_t bytes) noexcept {
+  const auto now = static_cast<std::int64_t>(bytes);
+  if (now == reported_) return;
+  std::int64_t total = 0;
+  if (napi_adjust_external_memory(env, now - reported_, &total) == napi_ok) reported_ = now;
+}
+
 napi_value registerModule(napi_env env, napi_value exports, std::span<const ExportEntry> exportList,
                           std::span<const ClassEntry> classTable) noexcept {
   for (const ExportEntry& entry : exportList) {

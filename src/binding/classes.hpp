@@ -8,6 +8,7 @@
 #include <node_api.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -73,6 +74,13 @@ napi_value registerModule(napi_env env, napi_value exports, std::span<const Expo
 
 // ---- Records owned by objects ---------------------------------------------
 
+// A class's constructor called as a plain function (`Renderer()`,
+// `Renderer.call(obj)`) would wrap whatever `this` it was given, even the
+// global object, so it is refused as JavaScript refuses it for a class: a
+// TypeError, before the arguments are looked at.
+Result<void> requireConstructCall(napi_env env, napi_callback_info info,
+                                  std::string_view className);
+
 // Finalizer given to napi_wrap: the object was collected, so is its record.
 template <class T>
 void finalizeRecord(napi_env /*env*/, void* data, void* /*hint*/) noexcept {
@@ -97,6 +105,21 @@ Result<void> wrapRecord(napi_env env, napi_value self, std::unique_ptr<T> record
   if (napi_remove_wrap(env, self, &removed) == napi_ok) delete static_cast<T*>(removed);
   return std::unexpected(BindingError(tagged, kWrapFailed));
 }
+
+// The collector sees only a small object for a record that may hold hundreds
+// of megabytes natively, and left alone it would not hurry to collect it.
+// One per record: what was last reported for it.
+class ExternalMemory {
+ public:
+  // Reports the change since the last report. A failure only leaves the
+  // collector less well informed, so it is not an error of the call.
+  void report(napi_env env, std::size_t bytes) noexcept;
+  // Everything reported is given back (the record is going away).
+  void release(napi_env env) noexcept { report(env, 0); }
+
+ private:
+  std::int64_t reported_ = 0;
+};
 
 // The record behind `self`, when `self` is an object of this very class.
 template <class T>
@@ -143,19 +166,19 @@ class LiveRecords {
   }
 };
 
-template <class T>
+template <class T, napi_finalize Finalize>
 void finalizeLiveRecord(napi_env env, void* data, void* hint) noexcept {
   LiveRecords<T>::remove(static_cast<const T*>(data));
-  finalizeRecord<T>(env, data, hint);
+  Finalize(env, data, hint);
 }
 
 // wrapRecord for a class whose methods unwrap with unwrapLive.
-template <class T>
+template <class T, napi_finalize Finalize = finalizeRecord<T>>
 Result<void> wrapLiveRecord(napi_env env, napi_value self, std::unique_ptr<T> record,
                             const napi_type_tag& tag) {
   const T* live = record.get();
   LiveRecords<T>::add(live);
-  auto wrapped = wrapRecord<T, finalizeLiveRecord<T>>(env, self, std::move(record), tag);
+  auto wrapped = wrapRecord<T, finalizeLiveRecord<T, Finalize>>(env, self, std::move(record), tag);
   // Freed already, or left to the finalizer: either way no longer a receiver.
   if (!wrapped) LiveRecords<T>::remove(live);
   return wrapped;

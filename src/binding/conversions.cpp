@@ -26,12 +26,16 @@ std::string_view valueTypeName(napi_valuetype type) noexcept {
 // ---- Numbers --------------------------------------------------------------
 
 Result<std::uint16_t> toU16(napi_env env, napi_value value) {
+  // The type is asked first: some Node-API hosts convert a string, boolean or
+  // object into a number here, and a size is never taken from anything but a
+  // number.
+  napi_valuetype type = napi_undefined;
+  const napi_status typed = napi_typeof(env, value, &type);
+  if (typed != napi_ok) return std::unexpected(BindingError(typed, ""));
   std::uint32_t number = 0;
-  const napi_status read = napi_get_value_uint32(env, value, &number);
+  const napi_status read =
+      type == napi_number ? napi_get_value_uint32(env, value, &number) : napi_number_expected;
   if (read != napi_ok) {
-    napi_valuetype type = napi_undefined;
-    const napi_status typed = napi_typeof(env, value, &type);
-    if (typed != napi_ok) return std::unexpected(BindingError(typed, ""));
     std::string message("Failed to convert napi value ");
     message.append(valueTypeName(type)).append(" into ").append(kU16Target);
     return std::unexpected(BindingError(read, std::move(message)));

@@ -249,8 +249,8 @@ napi_value toJsError(napi_env env, BindingError error) noexcept {
     if (isError) return value;
   }
   napi_value object = nullptr;
-  napi_create_error(env, makeString(env, statusName(error.status())),
-                    makeString(env, error.reason()), &object);
+  const auto create = error.kind() == ErrorKind::TypeError ? napi_create_type_error : napi_create_error;
+  create(env, makeString(env, statusName(error.status())), makeString(env, error.reason()), &object);
   if (auto cause = error.takeCause()) {
     napi_set_named_property(env, object, "cause", causeValue(env, std::move(*cause)));
   }

@@ -91,6 +91,10 @@ class ThrownValueRef {
   napi_ref ref_ = nullptr;
 };
 
+// Which constructor makes the thrown object: a plain Error for almost every
+// failure, a TypeError where JavaScript itself would throw one.
+enum class ErrorKind : std::uint8_t { Error, TypeError };
+
 class BindingError {
  public:
   BindingError(BindingStatus status, std::string reason) noexcept
@@ -114,6 +118,12 @@ class BindingError {
         reason_(std::move(reason)),
         value_(std::move(value)) {}
 
+  static BindingError typeError(BindingStatus status, std::string reason) noexcept {
+    BindingError error(status, std::move(reason));
+    error.kind_ = ErrorKind::TypeError;
+    return error;
+  }
+
   BindingError(BindingError&&) noexcept = default;
   BindingError& operator=(BindingError&&) noexcept = default;
   BindingError(const BindingError&) = delete;
@@ -123,6 +133,7 @@ class BindingError {
   ~BindingError() = default;
 
   BindingStatus status() const noexcept { return status_; }
+  ErrorKind kind() const noexcept { return kind_; }
   const std::string& reason() const noexcept { return reason_; }
   bool hasCause() const noexcept { return cause_ != nullptr; }
 
@@ -131,6 +142,7 @@ class BindingError {
 
  private:
   BindingStatus status_;
+  ErrorKind kind_ = ErrorKind::Error;
   std::unique_ptr<BindingError> cause_;
   std::string reason_;
   ThrownValueRef value_;
@@ -152,8 +164,9 @@ std::unexpected<BindingError> passOn(Result<T>& failed) noexcept {
 void throwBindingError(napi_env env, BindingError error) noexcept;
 
 // The value to throw for an error: a thrown Error object comes back as
-// itself; anything else becomes a plain Error with `message` = reason,
-// `code` = status name, and `cause` when the error has one.
+// itself; anything else becomes a plain Error (a TypeError for that kind)
+// with `message` = reason, `code` = status name, and `cause` when the error
+// has one.
 napi_value toJsError(napi_env env, BindingError error) noexcept;
 
 // GenericFailure with String(value) as reason, holding the value, and with a

@@ -277,7 +277,7 @@ std::expected<Update, EncodeError> encodeUpdate(Renderer& renderer,
   std::string& update = renderer.updateBuffer();
   UpdateCharacters characters = UpdateCharacters::ascii;
   try {
-    update.clear();
+    renderer.startUpdate();
     update.reserve(8192);
     update.append(kReset);
     if (total != 0) characters = encodeChanges(renderer, cells.data(), total, update);

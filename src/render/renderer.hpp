@@ -1,6 +1,8 @@
 #pragma once
 // The native record behind each JavaScript Renderer: the grid size, the
 // terminal row on which grid row 0 is drawn, and the frame last drawn.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <string>
@@ -23,6 +25,11 @@ class Renderer {
   // allocation failure the record stays exactly as it was.
   std::expected<void, FrameAllocationError> resize(std::uint16_t width, std::uint16_t height);
 
+  // An update was made but never reached the terminal: the stored frame
+  // turns fresh, so that the next frame is drawn in full, and the update
+  // buffer is given back.
+  void forgetScreen() noexcept;
+
   // Moves where the grid is drawn; what is believed to be on screen stays.
   void setRowOffset(std::uint16_t offset) noexcept { rowOffset_ = offset; }
 
@@ -32,16 +39,41 @@ class Renderer {
   // Scratch storage for the update being encoded, kept from frame to frame so
   // that a large update does not pay for fresh pages every time.
   std::string& updateBuffer() noexcept { return update_; }
-  // The same for the UTF-16 form of an update that goes beyond ASCII.
+  // The same for the UTF-16 form of an update that goes beyond ASCII, made
+  // when the update becomes a JavaScript string; it follows the update
+  // buffer in giving its storage back.
   std::u16string& utf16Buffer() noexcept { return utf16_; }
+
+  // Empties the update buffer for the next update. The update it held joins
+  // the recent ones; when the buffer is far larger than any of them needed
+  // (after one big redraw, say), its storage is given back first. May throw
+  // std::bad_alloc.
+  void startUpdate();
+
+  // Bytes held beyond the record itself: the stored frame and the storage
+  // of the update buffer and its UTF-16 form.
+  std::size_t retainedBytes() const noexcept {
+    // The UTF-16 string counts only once it has storage of its own.
+    const std::size_t utf16 = utf16_.capacity() > kUtf16InPlace ? utf16_.capacity() * sizeof(char16_t) : 0;
+    return previousFrame_.words().size_bytes() + update_.capacity() + utf16;
+  }
 
  private:
   Renderer(CellGrid frame, std::uint16_t width, std::uint16_t height) noexcept
       : previousFrame_(std::move(frame)), width_(width), height_(height) {}
 
+  // How many updates count as recent, and how much larger than the largest
+  // of them (and than a floor) the buffer may stay.
+  static constexpr std::size_t kRecentUpdates = 8;
+  static constexpr std::size_t kSlack = 4;
+  static constexpr std::size_t kKeptAnyway = 64 * 1024;
+  static constexpr std::size_t kUtf16InPlace = std::u16string().capacity();
+
   CellGrid previousFrame_;
   std::string update_;
   std::u16string utf16_;
+  std::array<std::size_t, kRecentUpdates> recentSizes_{};
+  std::size_t nextRecent_ = 0;
   std::uint16_t width_;
   std::uint16_t height_;
   std::uint16_t rowOffset_ = 0;

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "binding/callback.hpp"
@@ -39,8 +41,22 @@ BindingError encodeFailed(const EncodeError& failure) {
                           " x " + std::to_string(noMemory.height) + " cells");
 }
 
-Result<Renderer*> record(napi_env env, napi_value self) {
-  return unwrapLive<Renderer>(env, self, kClassName);
+// What each JavaScript Renderer owns.
+struct RendererObject {
+  Renderer renderer;
+  ExternalMemory memory;
+
+  // After every call that may change what the record holds.
+  void reportMemory(napi_env env) noexcept { memory.report(env, renderer.retainedBytes()); }
+};
+
+void finalizeRenderer(napi_env env, void* data, void* /*hint*/) noexcept {
+  const std::unique_ptr<RendererObject> object(static_cast<RendererObject*>(data));
+  object->memory.release(env);
+}
+
+Result<RendererObject*> record(napi_env env, napi_value self) {
+  return unwrapLive<RendererObject>(env, self, kClassName);
 }
 
 // The two unsigned 16-bit arguments of the constructor and resize.
@@ -60,13 +76,19 @@ Result<GridSize> toGridSize(napi_env env, napi_value width, napi_value height) {
 Result<napi_value> construct(napi_env env, napi_callback_info info) {
   auto call = fetchCall<2>(env, info);
   if (!call) return passOn(call);
+  if (auto constructing = requireConstructCall(env, info, kClassName); !constructing) {
+    return passOn(constructing);
+  }
   auto size = toGridSize(env, call->args[0], call->args[1]);
   if (!size) return passOn(size);
   auto created = Renderer::create(size->width, size->height);
   if (!created) return std::unexpected(allocationFailed(created.error()));
-  auto wrapped =
-      wrapLiveRecord(env, call->self, std::make_unique<Renderer>(std::move(*created)), kRendererTag);
+  auto object = std::make_unique<RendererObject>(std::move(*created), ExternalMemory());
+  RendererObject& attached = *object;
+  auto wrapped = wrapLiveRecord<RendererObject, finalizeRenderer>(env, call->self, std::move(object),
+                                                                  kRendererTag);
   if (!wrapped) return passOn(wrapped);
+  attached.reportMemory(env);
   return call->self;
 }
 
@@ -76,20 +98,12 @@ Result<napi_value> readDimension(napi_env env, napi_callback_info info) {
   if (!call) return passOn(call);
   auto renderer = record(env, call->self);
   if (!renderer) return passOn(renderer);
-  return u16Result(env, ((*renderer)->*Field)());
-}
-
-// The host would decode UTF-8 a byte at a time, which would dominate the
-// cost of a large update; the encoder has said whether the update is ASCII,
-// which goes in as it is, and anything else goes in as UTF-16.
-Result<napi_value> updateString(napi_env env, const Update& update, std::u16string& scratch) {
-  if (update.characters == UpdateCharacters::ascii) return latin1StringResult(env, update.bytes);
-  return utf16StringResult(env, widenUtf8(update.bytes, scratch));
+  return u16Result(env, ((*renderer)->renderer.*Field)());
 }
 
 // What render and renderDiff work on: the receiver's record and the cells.
 struct FrameCall {
-  Renderer* renderer;
+  RendererObject* object;
   std::span<const std::uint32_t> cells;
 };
 
@@ -106,17 +120,45 @@ Result<FrameCall> frameCall(napi_env env, napi_callback_info info) {
 Result<napi_value> renderToStdout(napi_env env, napi_callback_info info) {
   auto frame = frameCall(env, info);
   if (!frame) return passOn(frame);
-  auto drawn = celldelta::render(*frame->renderer, frame->cells);
+  auto drawn = celldelta::render(frame->object->renderer, frame->cells);
+  frame->object->reportMemory(env);
   if (!drawn) return std::unexpected(encodeFailed(drawn.error()));
   return undefinedResult(env);
+}
+
+// The host would decode UTF-8 a byte at a time, which would dominate the
+// cost of a large update; the encoder has said whether the update is ASCII,
+// which goes in as it is, and anything else goes in as UTF-16. The host
+// refuses a string beyond its length limit (2^29 - 24 characters) or when
+// out of memory, and making the UTF-16 form may run out too.
+Result<napi_value> updateString(napi_env env, const Update& update, std::u16string& scratch) {
+  try {
+    const bool ascii = update.characters == UpdateCharacters::ascii;
+    if (auto made = ascii ? latin1StringResult(env, update.bytes)
+                          : utf16StringResult(env, widenUtf8(update.bytes, scratch))) {
+      return made;
+    }
+  } catch (const std::bad_alloc&) {
+  }
+  return std::unexpected(BindingError(
+      BindingStatus::GenericFailure,
+      "Failed to make the update string of " + std::to_string(update.bytes.size()) + " bytes"));
 }
 
 Result<napi_value> renderToString(napi_env env, napi_callback_info info) {
   auto frame = frameCall(env, info);
   if (!frame) return passOn(frame);
-  auto update = celldelta::encodeUpdate(*frame->renderer, frame->cells);
-  if (!update) return std::unexpected(encodeFailed(update.error()));
-  return updateString(env, *update, frame->renderer->utf16Buffer());
+  RendererObject& object = *frame->object;
+  auto update = celldelta::encodeUpdate(object.renderer, frame->cells);
+  if (!update) {
+    object.reportMemory(env);
+    return std::unexpected(encodeFailed(update.error()));
+  }
+  auto text = updateString(env, *update, object.renderer.utf16Buffer());
+  // The stored frame would hold cells that reach no terminal.
+  if (!text) object.renderer.forgetScreen();
+  object.reportMemory(env);
+  return text;
 }
 
 Result<napi_value> resizeGrid(napi_env env, napi_callback_info info) {
@@ -126,8 +168,9 @@ Result<napi_value> resizeGrid(napi_env env, napi_callback_info info) {
   if (!renderer) return passOn(renderer);
   auto size = toGridSize(env, call->args[0], call->args[1]);
   if (!size) return passOn(size);
-  auto resized = (*renderer)->resize(size->width, size->height);
+  auto resized = (*renderer)->renderer.resize(size->width, size->height);
   if (!resized) return std::unexpected(allocationFailed(resized.error()));
+  (*renderer)->reportMemory(env);
   return undefinedResult(env);
 }
 
@@ -138,7 +181,7 @@ Result<napi_value> moveRows(napi_env env, napi_callback_info info) {
   if (!renderer) return passOn(renderer);
   auto offset = toU16(env, call->args[0]);
   if (!offset) return passOn(offset);
-  (*renderer)->setRowOffset(*offset);
+  (*renderer)->renderer.setRowOffset(*offset);
   return undefinedResult(env);
 }
 

@@ -1,8 +1,5 @@
 #include "terminal/terminal_guard.hpp"
 
-#include <cerrno>
-#include <new>
-
 namespace celldelta {
 namespace {
 
@@ -16,18 +13,20 @@ bool claimRestore(GuardRecord& record, ActiveGuards& guards) noexcept {
 
 }  // namespace
 
-std::expected<std::unique_ptr<GuardRecord>, OsError> startGuard(bool mouse, ActiveGuards& guards,
-                                                                TerminalPorts ports) {
-  auto* made = new (std::nothrow) GuardRecord{.active = true, .mouse = mouse};
-  if (made == nullptr) return std::unexpected(OsError{ENOMEM});
-  std::unique_ptr<GuardRecord> record(made);
+std::expected<void, OsError> startGuard(GuardRecord& record, bool mouse, ActiveGuards& guards,
+                                        TerminalPorts ports) {
+  record = GuardRecord{.active = true, .mouse = mouse};
   // Listed first, so that nothing can fail between entering and listing.
-  if (auto listed = guards.add(record.get()); !listed) return std::unexpected(listed.error());
+  if (auto listed = guards.add(&record); !listed) {
+    record.active = false;
+    return std::unexpected(listed.error());
+  }
   if (auto entered = enterTerminal(mouse, ports); !entered) {
-    guards.remove(record.get());
+    guards.remove(&record);
+    record.active = false;
     return std::unexpected(entered.error());
   }
-  return record;
+  return {};
 }
 
 std::expected<void, OsError> leaveGuard(GuardRecord& record, ActiveGuards& guards,

@@ -2,7 +2,6 @@
 // One stretch of interactive terminal use: started once, and ended once by
 // whichever comes first of leaving, collection and process exit.
 #include <expected>
-#include <memory>
 
 #include "output/os_error.hpp"
 #include "terminal/active_guards.hpp"
@@ -11,11 +10,13 @@
 
 namespace celldelta {
 
-// Enters interactive mode and lists the new, active record among the guards
-// to restore at exit. On failure nothing stays listed; the terminal keeps
-// whatever entering had already changed.
-std::expected<std::unique_ptr<GuardRecord>, OsError> startGuard(bool mouse, ActiveGuards& guards,
-                                                                TerminalPorts ports);
+// Makes the record active, lists it among the guards to restore at exit and
+// enters interactive mode. The record must already be where it will live
+// (attached to its object), so that a guard that entered always has an owner
+// to leave it. On failure the record is inactive and unlisted, and the
+// terminal is as entering found it, but for bytes the stream already took.
+std::expected<void, OsError> startGuard(GuardRecord& record, bool mouse, ActiveGuards& guards,
+                                        TerminalPorts ports);
 
 // leave(): the record turns inactive before any output, so that it is left
 // at most once even when the way back fails. Does nothing for a record that

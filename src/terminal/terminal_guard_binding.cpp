@@ -54,21 +54,23 @@ Result<GuardRecord*> record(napi_env env, napi_value self) {
 Result<napi_value> construct(napi_env env, napi_callback_info info) {
   auto call = fetchCall<1>(env, info);
   if (!call) return passOn(call);
+  if (auto constructing = requireConstructCall(env, info, kClassName); !constructing) {
+    return passOn(constructing);
+  }
   auto flag = toOptionalBool(env, call->args[0]);
   if (!flag) return passOn(flag);
-  ActiveGuards& guards = activeGuards();
-  auto started = startGuard(flag->value_or(false), guards, processTerminal());
-  if (!started) return std::unexpected(terminalError(started.error()));
-  const GuardRecord* key = started->get();
-  auto wrapped = wrapRecord<GuardRecord, finalizeGuard>(env, call->self, std::move(*started),
+  // The record is attached before the terminal is touched: a wrap that fails
+  // then has nothing to undo, and a guard that entered always has an object
+  // whose leave() or finalizer gives the terminal back. Until it starts, the
+  // record is inactive and its finalizer restores nothing.
+  auto made = std::make_unique<GuardRecord>(GuardRecord{.active = false, .mouse = false});
+  GuardRecord& guard = *made;
+  auto wrapped = wrapRecord<GuardRecord, finalizeGuard>(env, call->self, std::move(made),
                                                         kTerminalGuardTag);
-  if (!wrapped) {
-    // No guard was made, so none is restored at exit either; the terminal
-    // stays as entering left it. (A record the failed wrap could not take
-    // back finds itself unlisted when finalized, and restores nothing.)
-    guards.remove(key);
-    return passOn(wrapped);
-  }
+  if (!wrapped) return passOn(wrapped);
+  // `this` is held by the call, so the record outlives it.
+  auto started = startGuard(guard, flag->value_or(false), activeGuards(), processTerminal());
+  if (!started) return std::unexpected(terminalError(started.error()));
   return call->self;
 }
 

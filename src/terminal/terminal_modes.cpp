@@ -12,6 +12,9 @@ Outcome writeScreenEntry(bool mouse, OutputStream& out) {
   if (auto written = out.writeAll(sequences::kCursorHidden); !written) return written;
   if (mouse) {
     if (auto written = out.writeAll(sequences::kMouseOn); !written) return written;
+    // Flushed with the rest: left in the buffer it would wait for the next
+    // writer, and a paste meanwhile would arrive as typed keys.
+    if (auto written = out.writeAll(sequences::kBracketedPasteOn); !written) return written;
   }
   return out.flush();
 }
@@ -33,11 +36,17 @@ Outcome writeScreenExit(OutputStream& out) {
 TerminalPorts processTerminal() noexcept { return {rawModeState(), standardOutput()}; }
 
 Outcome enterTerminal(bool mouse, TerminalPorts ports) {
+  // Raw mode is not counted: when another guard already holds it, it stays
+  // for that guard whatever happens here.
+  const bool wasRaw = ports.rawMode.isRaw();
   if (auto raw = ports.rawMode.enable(); !raw) return raw;
-  if (auto entered = writeScreenEntry(mouse, ports.output); !entered) return entered;
-  // A failure here can only be of earlier bytes the stream still held; the
-  // append is not reported, like every write of bracketed paste.
-  if (mouse) (void)ports.output.writeAll(sequences::kBracketedPasteOn);
+  if (auto entered = writeScreenEntry(mouse, ports.output); !entered) {
+    // No guard comes of this entry to leave raw mode later, so it is left
+    // now (a failure of that is the lesser news: the write's error is
+    // reported). Sequences the stream already took cannot be called back.
+    if (!wasRaw) (void)ports.rawMode.disable();
+    return entered;
+  }
   return {};
 }
 

@@ -20,9 +20,9 @@ struct TerminalPorts {
 // The process-wide raw-mode state and standard output stream.
 TerminalPorts processTerminal() noexcept;
 
-// Raw mode, then the sequences, flushed. With mouse, bracketed paste is
-// appended unflushed: it goes out with the stream's next flush. The first
-// failure stops; what was already done stays done.
+// Raw mode, then the sequences (with mouse, bracketed paste among them),
+// flushed before the call returns. The first failure stops; when the sequences cannot be written, raw mode is left
+// again unless it was on before.
 std::expected<void, OsError> enterTerminal(bool mouse, TerminalPorts ports);
 
 // The way back, as leave() takes it: mouse reporting off (failures ignored),

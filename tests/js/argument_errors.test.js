@@ -39,7 +39,6 @@ const CASES = [
   ['width -1 (read as 4294967295)', () => new Renderer(-1, 1), TOO_BIG, 'GenericFailure'],
   ['width getter on a plain object', () => getter('width').call({}), UNWRAP, 'InvalidArg'],
   ['height getter on an unwrapped Renderer', () => getter('height').call(Object.create(Renderer.prototype)), UNWRAP, 'InvalidArg'],
-  ['constructor run again on a Renderer', (r) => Renderer.call(r, 1, 1), 'Failed to initialize class `constructor`', 'InvalidArg'],
   ['render with no argument', (r) => r.render(), NO_REFERENCE, 'InvalidArg'],
   ['render with a number', (r) => r.render(4), NO_REFERENCE, 'InvalidArg'],
   ['renderDiff with an ordinary array', (r) => r.renderDiff([104, 0, 105, 0]), NOT_TYPED, 'InvalidArg'],
@@ -134,10 +133,22 @@ test('a grid too large to allocate cannot be constructed', () => {
   });
 });
 
-test('the constructor wraps any object it is called on, once', () => {
+test('the constructors refuse a call without new, as classes do, and wrap nothing', () => {
+  const renderer = new Renderer(2, 1);
+  renderer.renderDiff(FRAME);
   const target = {};
-  Renderer.call(target, 3, 2);
-  assert.deepEqual([getter('width').call(target), getter('height').call(target)], [3, 2]);
+  const withoutNew = (name) => ({ name: 'TypeError', message: `Class constructor ${name} cannot be invoked without 'new'` });
+  assert.throws(() => Renderer(4000, 2000), withoutNew('Renderer'));
+  assert.throws(() => Renderer.call(target, 3, 2), withoutNew('Renderer'));
+  assert.throws(() => Renderer.call(renderer, 3, 2), withoutNew('Renderer'));
+  // Refused before the arguments are looked at.
+  assert.throws(() => Renderer.call(target, 'x'), withoutNew('Renderer'));
+  for (const self of [globalThis, target]) assert.throws(() => getter('width').call(self), { message: UNWRAP });
+  assert.deepEqual([renderer.width, renderer.height], [2, 1]);
+  assert.equal(renderer.renderDiff(FRAME), `${ESC}[0m`);
+  // A subclass constructs through super(), which is a construct call.
+  class Sized extends Renderer {}
+  assert.deepEqual([new Sized(3, 2).width, Reflect.construct(Renderer, [5, 1], Sized).width], [3, 5]);
 });
 
 test('the Renderer getters refuse a TerminalGuard as `this`', async () => {

@@ -97,6 +97,30 @@ test('a refused short frame leaves the stored frame as it was', () => {
   assert.equal(r.renderDiff(cellArray([['a'], ['Z'], ['c']])), `${RESET}${ESC}[1;2HZ`);
 });
 
+test('an update too long for a string is not counted as drawn', () => {
+  // Every cell switches all attributes and both colours: 44 bytes of update
+  // per cell, 540 MB in all, past the longest string V8 makes (2^29 - 24).
+  const [width, height] = [4096, 3000];
+  const cells = new Uint32Array(width * height * 2);
+  for (let i = 0; i < width * height; i++) {
+    cells[2 * i] = 120;
+    cells[2 * i + 1] = style({ fg: i % 254, bg: (i + 7) % 254, attrs: i % 2 === 0 ? 0xff : 0x7f });
+  }
+  const r = new Renderer(width, height);
+  assert.throws(() => r.renderDiff(cells), (error) => {
+    assert.equal(error.code, 'GenericFailure');
+    const size = /^Failed to make the update string of (\d+) bytes$/.exec(error.message);
+    assert.ok(size, error.message);
+    assert.ok(Number(size[1]) > 2 ** 29 - 24, error.message);
+    return true;
+  });
+  // The stored frame was forgotten: a frame that leaves all but one cell
+  // fresh draws just that cell, as on a new renderer.
+  const sparse = new Uint32Array(cells.length).fill(0xffffffff);
+  sparse.set([104, plain], 2 * (width + 1));
+  assert.equal(r.renderDiff(sparse), `${RESET}${ESC}[2;2Hh`);
+});
+
 test('resize forgets the screen and setRowOffset only moves where changes go', () => {
   const cells = cellArray([['a'], ['b']]);
   const r = new Renderer(2, 1);

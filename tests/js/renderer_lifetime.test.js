@@ -22,3 +22,37 @@ test('collected renderers give their frame storage back', () => {
   const grownMb = Number(execFileSync(process.execPath, ['--expose-gc', '-e', script]).toString());
   assert.ok(grownMb < 160, `grew by ${grownMb} MB`);
 });
+
+// Runs a script in a child and returns what it printed on standard error as
+// JSON; standard output (where render writes) goes to /dev/null.
+function runChild(script, nodeArgs = []) {
+  const result = require('node:child_process').spawnSync(process.execPath, [...nodeArgs, '-e', script], {
+    stdio: ['ignore', 'ignore', 'pipe'],
+    timeout: 120_000,
+  });
+  assert.equal(result.status, 0, result.stderr.toString());
+  return JSON.parse(result.stderr.toString());
+}
+
+test('a timer loop making large renderers stays bounded without gc()', { timeout: 180_000 }, () => {
+  // 300 renderers of 2000 x 1000 cells hold 4.8 GB of frames between them,
+  // unless the collector knows about them and collects as it goes. The child
+  // stops early once past the bound.
+  const bound = 512 * 2 ** 20;
+  const script = `
+    const { Renderer } = require(${JSON.stringify(INDEX)});
+    const cells = new Uint32Array(4000000).fill(120);
+    let peak = 0;
+    let made = 0;
+    const step = () => {
+      new Renderer(2000, 1000).render(cells);
+      made++;
+      peak = Math.max(peak, process.memoryUsage().rss);
+      if (made < 300 && peak <= ${bound}) return setTimeout(step, 0);
+      process.stderr.write(JSON.stringify({ made, peakMb: Math.round(peak / 2 ** 20) }));
+    };
+    step();`;
+  const { made, peakMb } = runChild(script);
+  assert.ok(peakMb <= bound / 2 ** 20, `the process grew to ${peakMb} MB after ${made} renderers`);
+  assert.equal(made, 300);
+});

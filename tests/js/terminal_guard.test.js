@@ -23,9 +23,8 @@ test('a guard enters and leaves with the exact sequences, raw while active, and 
     await t.test(`${arg}${writeRaw ? ', then writeRaw' : ''}`, async () => {
       const result = await runScenario('modes', { args: [arg, writeRaw ? 'raw' : 'no-raw'] });
       assert.equal(result.exitCode, 0, result.output);
-      // Bracketed paste waits in the stream: the marks pass it, the next
-      // flush (writeRaw's, else leave()'s) carries it ahead of its own bytes.
-      const between = writeRaw ? bytes.pending(mouse) + '<raw>' : bytes.pending(mouse);
+      // Everything the constructor wrote is out before its mark.
+      const between = writeRaw ? '<raw>' : '';
       const expected =
         bytes.entry(mouse) + mark('made') + between + bytes.mouseOff(mouse) + bytes.screenOff + mark('left') + mark('again');
       assert.equal(JSON.stringify(result.output), JSON.stringify(expected));
@@ -55,6 +54,22 @@ test('an argument other than a boolean, undefined or null is refused before the 
       assert.equal(result.report.settings, result.before, 'the settings are as they were');
     });
   }
+});
+
+test('the constructor called without new throws a TypeError and leaves the terminal as it was', async () => {
+  const result = await runScenario('withoutNew');
+  assert.equal(result.exitCode, 0, result.output);
+  const refused = {
+    name: 'TypeError',
+    message: "Class constructor TerminalGuard cannot be invoked without 'new'",
+    code: 'InvalidArg',
+    plainError: false,
+    hasCause: false,
+  };
+  assert.deepEqual([result.report.bare, result.report.onRenderer], [refused, refused]);
+  assert.equal(JSON.stringify(result.output), JSON.stringify(mark('after')), 'nothing reached the screen');
+  assert.equal(result.report.settings, result.before, 'the settings are as they were');
+  assert.equal(result.after, result.before);
 });
 
 test('a guard collected without leave() restores the terminal; one left before writes nothing more', async () => {

@@ -62,6 +62,13 @@ const checks = {
       message: 'Expected Uint32Array, got Int32Array',
     });
     assert.throws(() => new Renderer(65536, 1), { code: 'GenericFailure', message: 'Failed to convert u32 to u16' });
+    // No runtime may read a size out of a string or an object.
+    for (const [value, name] of [['2', 'String'], [{}, 'Object'], [true, 'Boolean']]) {
+      assert.throws(() => new Renderer(value, 1), {
+        code: 'NumberExpected',
+        message: `Failed to convert napi value ${name} into native type \`std::uint16_t\``,
+      });
+    }
   },
   'a guard enters and leaves full-screen mode in a pseudo-terminal'() {
     const command = self('guard').map((word) => `'${word.replaceAll("'", "'\\''")}'`).join(' ');

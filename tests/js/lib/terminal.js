@@ -21,14 +21,13 @@ const PASTE_OFF = '\x1b[?2004l';
 
 // What a guard sends, by moment.
 const bytes = {
-  entry: (mouse) => ALT_ON + CURSOR_HIDDEN + (mouse ? MOUSE_ON : ''),
-  // The bracketed-paste append that waits for the next flush.
-  pending: (mouse) => (mouse ? PASTE_ON : ''),
+  // All of it flushed before the constructor returns.
+  entry: (mouse) => ALT_ON + CURSOR_HIDDEN + (mouse ? MOUSE_ON + PASTE_ON : ''),
   mouseOff: (mouse) => (mouse ? PASTE_OFF + MOUSE_OFF : ''),
   screenOff: ALT_OFF + CURSOR_SHOWN,
 };
-// A whole leave() right after construction, the waiting append included.
-bytes.leave = (mouse) => bytes.pending(mouse) + bytes.mouseOff(mouse) + bytes.screenOff;
+// A whole leave().
+bytes.leave = (mouse) => bytes.mouseOff(mouse) + bytes.screenOff;
 
 const mark = (name) => `<${name}>`;
 

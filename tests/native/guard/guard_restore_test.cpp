@@ -5,7 +5,11 @@
 // mode looks first) and the guard's output going into a pipe.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <termios.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 
 #include <initializer_list>
 #include <string>
@@ -28,7 +32,7 @@ std::string concat(std::initializer_list<std::string_view> parts) {
 }
 
 const std::string kEntry = concat({seq::kAlternateScreenOn, seq::kCursorHidden});
-const std::string kMouseEntry = kEntry + std::string(seq::kMouseOn);
+const std::string kMouseEntry = concat({kEntry, seq::kMouseOn, seq::kBracketedPasteOn});
 const std::string kMouseExit = concat({seq::kBracketedPasteOff, seq::kMouseOff});
 const std::string kScreenExit = concat({seq::kAlternateScreenOff, seq::kCursorShown});
 
@@ -108,27 +112,26 @@ TEST_F(GuardRestoreTest, EachGuardIsRestoredOnceByWhicheverComesFirst) {
       runInChild([&]() -> std::string {
         if (!takeTerminal(slave())) return "no terminal for the child";
         Rig rig;
-        auto plain = startGuard(false, rig.guards, rig.ports());
-        auto mouse = startGuard(true, rig.guards, rig.ports());
-        if (!plain || !mouse) return "a guard did not start";
+        GuardRecord plain;
+        GuardRecord mouse;
+        if (!startGuard(plain, false, rig.guards, rig.ports()) ||
+            !startGuard(mouse, true, rig.guards, rig.ports())) {
+          return "a guard did not start";
+        }
         if (auto e = rig.expectWritten("started", kEntry + kMouseEntry); !e.empty()) return e;
         if (!rig.raw.isRaw()) return "not raw while guards are active";
-        // Bracketed paste waited in the stream for this flush.
-        if (!leaveGuard(**plain, rig.guards, rig.ports())) return "leave failed";
-        if (auto e = rig.expectWritten("left", std::string(seq::kBracketedPasteOn) + kScreenExit);
-            !e.empty()) {
-          return e;
-        }
+        if (!leaveGuard(plain, rig.guards, rig.ports())) return "leave failed";
+        if (auto e = rig.expectWritten("left", kScreenExit); !e.empty()) return e;
         // As at process exit: the guard still listed is restored.
         restoreRemaining(rig.guards, rig.ports());
         if (auto e = rig.expectWritten("at exit", kMouseExit + kScreenExit); !e.empty()) return e;
         // Nothing is restored a second time, whoever asks.
         restoreRemaining(rig.guards, rig.ports());
-        if (!leaveGuard(**mouse, rig.guards, rig.ports())) return "late leave failed";
-        restoreTerminal(**mouse, rig.guards, rig.ports());
-        restoreTerminal(**plain, rig.guards, rig.ports());
+        if (!leaveGuard(mouse, rig.guards, rig.ports())) return "late leave failed";
+        restoreTerminal(mouse, rig.guards, rig.ports());
+        restoreTerminal(plain, rig.guards, rig.ports());
         if (auto e = rig.expectWritten("afterwards", ""); !e.empty()) return e;
-        return (*plain)->active || (*mouse)->active ? "a guard is still active" : "";
+        return plain.active || mouse.active ? "a guard is still active" : "";
       }),
       "");
 }
@@ -137,21 +140,19 @@ TEST_F(GuardRestoreTest, LeaveThatCannotLeaveRawModeKeepsTheScreenAndHappensOnce
   EXPECT_EQ(runInChild([&]() -> std::string {
               if (!takeTerminal(slave())) return "no terminal for the child";
               Rig rig;
-              auto guard = startGuard(true, rig.guards, rig.ports());
-              if (!guard) return "the guard did not start";
+              GuardRecord guard;
+              if (!startGuard(guard, true, rig.guards, rig.ports())) return "the guard did not start";
               (void)rig.written();
               if (!loseTerminal()) return "cannot take the terminal away";
-              auto left = leaveGuard(**guard, rig.guards, rig.ports());
+              auto left = leaveGuard(guard, rig.guards, rig.ports());
               if (left) return "leave succeeded without a terminal";
               if (left.error().displayText() != "No such device or address (os error 6)") {
                 return "leave failed with " + left.error().displayText();
               }
               // The mouse went off; the alternate screen and hidden cursor stay.
-              const std::string paste(seq::kBracketedPasteOn);
-              if (auto e = rig.expectWritten("failed leave", paste + kMouseExit); !e.empty())
-                return e;
-              if ((*guard)->active) return "active after a failed leave";
-              if (!leaveGuard(**guard, rig.guards, rig.ports())) return "second leave failed";
+              if (auto e = rig.expectWritten("failed leave", kMouseExit); !e.empty()) return e;
+              if (guard.active) return "active after a failed leave";
+              if (!leaveGuard(guard, rig.guards, rig.ports())) return "second leave failed";
               restoreRemaining(rig.guards, rig.ports());
               return rig.expectWritten("second leave and exit", "");
             }),
@@ -162,11 +163,11 @@ TEST_F(GuardRestoreTest, RestoreGivesTheScreenBackEvenWhenRawModeCannotBeLeft) {
   EXPECT_EQ(runInChild([&]() -> std::string {
               if (!takeTerminal(slave())) return "no terminal for the child";
               Rig rig;
-              auto guard = startGuard(false, rig.guards, rig.ports());
-              if (!guard) return "the guard did not start";
+              GuardRecord guard;
+              if (!startGuard(guard, false, rig.guards, rig.ports())) return "the guard did not start";
               (void)rig.written();
               if (!loseTerminal()) return "cannot take the terminal away";
-              restoreTerminal(**guard, rig.guards, rig.ports());
+              restoreTerminal(guard, rig.guards, rig.ports());
               if (auto e = rig.expectWritten("restored", kScreenExit); !e.empty()) return e;
               return rig.raw.isRaw() ? "" : "raw mode was left without a terminal";
             }),
@@ -177,11 +178,50 @@ TEST_F(GuardRestoreTest, GuardThatCannotStartWritesNothingAndIsNotListed) {
   EXPECT_EQ(runInChild([&]() -> std::string {
               if (!terminal_test::detachFromTerminal() || !loseTerminal()) return "setup failed";
               Rig rig;
-              auto guard = startGuard(true, rig.guards, rig.ports());
-              if (guard) return "started without a terminal";
-              if (guard.error().number != 6) return "failed with " + guard.error().displayText();
+              GuardRecord guard;
+              auto started = startGuard(guard, true, rig.guards, rig.ports());
+              if (started) return "started without a terminal";
+              if (started.error().number != 6) return "failed with " + started.error().displayText();
+              if (guard.active) return "a guard that did not start is active";
               restoreRemaining(rig.guards, rig.ports());
               return rig.expectWritten("failed start and exit", "");
+            }),
+            "");
+}
+
+// Standard output a pipe nobody reads any more: every write fails (EPIPE).
+TEST_F(GuardRestoreTest, GuardWhoseSequencesCannotBeWrittenLeavesRawModeAsItFoundIt) {
+  EXPECT_EQ(runInChild([&]() -> std::string {
+              if (!takeTerminal(slave())) return "no terminal for the child";
+              ::signal(SIGPIPE, SIG_IGN);
+              termios before{};
+              if (::tcgetattr(0, &before) != 0) return "tcgetattr failed";
+              PipeEnds pipe = makePipe();
+              RawModeState raw;
+              OutputStream stream(pipe.write.get());
+              ActiveGuards guards;
+              const TerminalPorts ports{raw, stream};
+              GuardRecord first;
+              if (!startGuard(first, false, guards, ports)) return "the first guard did not start";
+              pipe.read.reset();
+              // Raw mode belongs to the guard that is still active.
+              GuardRecord second;
+              auto failed = startGuard(second, true, guards, ports);
+              if (failed || failed.error().number != EPIPE) return "the second guard started";
+              if (second.active || !raw.isRaw()) return "the second failure changed raw mode";
+              (void)leaveGuard(first, guards, ports);
+              // Alone, the failed guard gives back the raw mode it set.
+              GuardRecord alone;
+              failed = startGuard(alone, false, guards, ports);
+              if (failed || failed.error().number != EPIPE) return "a guard started into a closed pipe";
+              if (alone.active || raw.isRaw()) return "raw mode stayed after the failed start";
+              termios after{};
+              if (::tcgetattr(0, &after) != 0) return "tcgetattr failed";
+              if (after.c_lflag != before.c_lflag || after.c_iflag != before.c_iflag ||
+                  after.c_oflag != before.c_oflag || after.c_cflag != before.c_cflag) {
+                return "the terminal attributes changed";
+              }
+              return "";
             }),
             "");
 }

@@ -14,6 +14,7 @@
 
 #include "cells.hpp"
 #include "render/frame_encoder.hpp"
+#include "render/utf16.hpp"
 
 namespace celldelta {
 namespace {
@@ -174,6 +175,86 @@ std::uint32_t randomCodePoint(std::mt19937& rng) {
 
 // Random frames that reuse the previous frame's cells most of the time, so
 // that every run mixes unchanged stretches, sparse and dense changes.
+// Every cell in a colour of its own: about a dozen bytes of update per cell.
+std::vector<std::uint32_t> colourful(std::uint64_t count, std::uint32_t shift) {
+  std::vector<std::uint32_t> words;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    words.push_back('a' + static_cast<std::uint32_t>(i % 26));
+    words.push_back(static_cast<std::uint32_t>((i + shift) % 255));
+  }
+  return words;
+}
+
+TEST(Renderer, UpdateBufferIsKeptForLargeUpdatesAndGivenBackWhenTheyStop) {
+  constexpr std::uint16_t kWidth = 500;
+  constexpr std::uint16_t kHeight = 200;
+  constexpr std::size_t kSmall = 64 * 1024;
+  auto r = Renderer::create(kWidth, kHeight);
+  ASSERT_TRUE(r);
+  const auto first = colourful(std::uint64_t{kWidth} * kHeight, 0);
+  const auto second = colourful(std::uint64_t{kWidth} * kHeight, 1);
+  ASSERT_GT(encodeFrame(*r, first).value().size(), 1'000'000u);
+  ASSERT_GT(encodeFrame(*r, second).value().size(), 1'000'000u);
+  // Updates of the same order keep the one buffer: no fresh pages per frame.
+  const std::size_t capacity = r->updateBuffer().capacity();
+  const char* storage = r->updateBuffer().data();
+  for (int frame = 0; frame < 4; ++frame) {
+    ASSERT_TRUE(encodeFrame(*r, frame % 2 == 0 ? first : second));
+    EXPECT_EQ(r->updateBuffer().data(), storage);
+  }
+  EXPECT_EQ(r->updateBuffer().capacity(), capacity);
+  EXPECT_EQ(r->retainedBytes(), std::size_t{kWidth} * kHeight * 8 + capacity);
+
+  // A run of tiny updates: the buffer shrinks to what they need.
+  auto tiny = second;
+  for (int frame = 0; frame < 20; ++frame) {
+    tiny[0] = 'A' + static_cast<std::uint32_t>(frame % 2);
+    ASSERT_LT(encodeFrame(*r, tiny).value().size(), 40u);
+  }
+  EXPECT_LE(r->updateBuffer().capacity(), kSmall);
+
+  // Resize gives it back at once, and tiny frames do not bring it back.
+  ASSERT_TRUE(encodeFrame(*r, first));
+  ASSERT_GT(r->updateBuffer().capacity(), 1'000'000u);
+  ASSERT_TRUE(r->resize(2, 1));
+  EXPECT_LE(r->updateBuffer().capacity(), kSmall);
+  EXPECT_LE(r->retainedBytes(), 16 + kSmall);
+  for (int frame = 0; frame < 100; ++frame) {
+    ASSERT_TRUE(encodeFrame(*r, cells({{'a' + static_cast<std::uint32_t>(frame % 3)}, {'b'}})));
+  }
+  EXPECT_LE(r->updateBuffer().capacity(), kSmall);
+}
+
+// The UTF-16 form of large updates follows the update buffer: counted while
+// it is kept, given back after a run of small updates and on resize.
+TEST(Renderer, Utf16BufferIsCountedAndGivenBackWithTheUpdateBuffer) {
+  constexpr std::uint16_t kWidth = 500;
+  constexpr std::uint16_t kHeight = 200;
+  constexpr std::size_t kSmall = 64 * 1024;
+  auto r = Renderer::create(kWidth, kHeight);
+  ASSERT_TRUE(r);
+  const auto first = colourful(std::uint64_t{kWidth} * kHeight, 0);
+  const auto second = colourful(std::uint64_t{kWidth} * kHeight, 1);
+  const std::string large(encodeFrame(*r, first).value());
+  widenUtf8(large, r->utf16Buffer());
+  const std::size_t units = r->utf16Buffer().capacity();
+  ASSERT_GT(units, 1'000'000u);
+  EXPECT_EQ(r->retainedBytes(), std::size_t{kWidth} * kHeight * 8 + r->updateBuffer().capacity() + 2 * units);
+
+  auto tiny = second;
+  ASSERT_TRUE(encodeFrame(*r, second));
+  for (int frame = 0; frame < 20; ++frame) {
+    tiny[0] = 'A' + static_cast<std::uint32_t>(frame % 2);
+    ASSERT_TRUE(encodeFrame(*r, tiny));
+  }
+  EXPECT_LE(r->utf16Buffer().capacity() * 2, kSmall);
+
+  widenUtf8(large, r->utf16Buffer());
+  ASSERT_TRUE(r->resize(2, 1));
+  EXPECT_LE(r->utf16Buffer().capacity() * 2, kSmall);
+  EXPECT_LE(r->retainedBytes(), 16 + kSmall);
+}
+
 TEST(Renderer, RandomFrameSequencesKeepTheUpdateInvariants) {
   std::mt19937 rng(20261220);
   for (int sequence = 0; sequence < 40; ++sequence) {
