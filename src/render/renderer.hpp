@@ -53,8 +53,10 @@ class Renderer {
   // Bytes held beyond the record itself: the stored frame and the storage
   // of the update buffer and its UTF-16 form.
   std::size_t retainedBytes() const noexcept {
-    // The UTF-16 string counts only once it has storage of its own.
-    const std::size_t utf16 = utf16_.capacity() > kUtf16InPlace ? utf16_.capacity() * sizeof(char16_t) : 0;
+    // The UTF-16 string counts once it has storage of its own: more than
+    // fits inside the string object.
+    const std::size_t utf16Bytes = utf16_.capacity() * sizeof(char16_t);
+    const std::size_t utf16 = utf16Bytes > sizeof utf16_ ? utf16Bytes : 0;
     return previousFrame_.words().size_bytes() + update_.capacity() + utf16;
   }
 
@@ -67,7 +69,6 @@ class Renderer {
   static constexpr std::size_t kRecentUpdates = 8;
   static constexpr std::size_t kSlack = 4;
   static constexpr std::size_t kKeptAnyway = 64 * 1024;
-  static constexpr std::size_t kUtf16InPlace = std::u16string().capacity();
 
   CellGrid previousFrame_;
   std::string update_;
