@@ -29,6 +29,7 @@ using Search = std::size_t (*)(const std::uint32_t*, const std::uint32_t*, std::
 // processor then decides between them once.
 Search chooseSearch() noexcept {
 #if defined(__x86_64__)
+  if (search::hasAvx512()) return search::firstDifferenceAvx512;
   return search::hasAvx2() ? search::firstDifferenceAvx2 : search::firstDifferenceSse2;
 #elif defined(__aarch64__)
   return search::firstDifferenceNeon;

@@ -11,12 +11,16 @@ std::size_t firstDifference(const std::uint32_t* a, const std::uint32_t* b,
                             std::size_t count) noexcept;
 
 // The versions firstDifference chooses from: the vector ones that the target
-// has (AVX2 only where the processor has it too), else the portable one.
+// has (AVX-512 and AVX2 only where the processor has them too), else the
+// portable one.
 namespace search {
 std::size_t firstDifferencePortable(const std::uint32_t* a, const std::uint32_t* b,
                                     std::size_t count) noexcept;
 #if defined(__x86_64__)
 bool hasAvx2() noexcept;
+bool hasAvx512() noexcept;
+std::size_t firstDifferenceAvx512(const std::uint32_t* a, const std::uint32_t* b,
+                                  std::size_t count) noexcept;
 std::size_t firstDifferenceAvx2(const std::uint32_t* a, const std::uint32_t* b,
                                 std::size_t count) noexcept;
 std::size_t firstDifferenceSse2(const std::uint32_t* a, const std::uint32_t* b,

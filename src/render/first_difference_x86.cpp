@@ -1,4 +1,4 @@
-// AVX2 and SSE2 searches, for x86-64 targets only (SSE2 is part of x86-64).
+// AVX-512, AVX2 and SSE2 searches, for x86-64 targets only (SSE2 is part of x86-64).
 #include "render/first_difference.hpp"
 
 #if defined(__x86_64__)
@@ -57,6 +57,24 @@ __attribute__((target("avx2"))) std::size_t firstDifferenceAvx2(const std::uint3
   return count;
 }
 
+// 64 words (256 bytes) per test, as wide as the C library's own comparison
+// goes on such processors: an unchanged frame is read as fast as memcmp
+// would read it. The stretch that differs is located by the AVX2 search.
+__attribute__((target("avx512f"))) std::size_t firstDifferenceAvx512(const std::uint32_t* a,
+                                                                    const std::uint32_t* b,
+                                                                    std::size_t count) noexcept {
+  const auto difference16 = [&](std::size_t k) __attribute__((target("avx512f"))) {
+    return _mm512_xor_si512(_mm512_loadu_si512(a + k), _mm512_loadu_si512(b + k));
+  };
+  std::size_t i = 0;
+  for (; i + 64 <= count; i += 64) {
+    const __m512i any = _mm512_or_si512(_mm512_or_si512(difference16(i), difference16(i + 16)),
+                                        _mm512_or_si512(difference16(i + 32), difference16(i + 48)));
+    if (_mm512_test_epi64_mask(any, any) != 0) break;
+  }
+  return i + firstDifferenceAvx2(a + i, b + i, count - i);
+}
+
 namespace {
 
 // One bit per byte of the 4 words from a and b, set where the words are equal.
@@ -87,6 +105,7 @@ std::size_t firstDifferenceSse2(const std::uint32_t* a, const std::uint32_t* b,
 }
 
 bool hasAvx2() noexcept { return __builtin_cpu_supports("avx2"); }
+bool hasAvx512() noexcept { return __builtin_cpu_supports("avx512f") && hasAvx2(); }
 
 }  // namespace search
 }  // namespace celldelta

@@ -41,7 +41,13 @@ TEST(FirstDifference, Avx2FindsTheFirstDifferingWord) {
   if (!search::hasAvx2()) GTEST_SKIP() << "this processor has no AVX2";
   checkEveryPosition(search::firstDifferenceAvx2);
 }
+
+TEST(FirstDifference, Avx512FindsTheFirstDifferingWord) {
+  if (!search::hasAvx512()) GTEST_SKIP() << "this processor has no AVX-512";
+  checkEveryPosition(search::firstDifferenceAvx512);
+}
 #elif defined(__aarch64__)
+
 TEST(FirstDifference, NeonFindsTheFirstDifferingWord) {
   checkEveryPosition(search::firstDifferenceNeon);
 }
