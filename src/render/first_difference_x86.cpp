@@ -57,22 +57,41 @@ __attribute__((target("avx2"))) std::size_t firstDifferenceAvx2(const std::uint3
   return count;
 }
 
-// 64 words (256 bytes) per test, as wide as the C library's own comparison
-// goes on such processors: an unchanged frame is read as fast as memcmp
-// would read it. The stretch that differs is located by the AVX2 search.
+// 16 words per compare, whose mask gives the position at once; over a long
+// unchanged stretch 64 words (256 bytes) per test, as wide as the C
+// library's own comparison goes on such processors, so that an unchanged
+// frame is read as fast as memcmp would read it. Most stretches between two
+// changed cells are short and end in the first compare.
 __attribute__((target("avx512f"))) std::size_t firstDifferenceAvx512(const std::uint32_t* a,
                                                                     const std::uint32_t* b,
                                                                     std::size_t count) noexcept {
+  const auto differing16 = [&](std::size_t k) __attribute__((target("avx512f"))) {
+    return static_cast<unsigned>(_mm512_cmpneq_epi32_mask(_mm512_loadu_si512(a + k), _mm512_loadu_si512(b + k)));
+  };
   const auto difference16 = [&](std::size_t k) __attribute__((target("avx512f"))) {
     return _mm512_xor_si512(_mm512_loadu_si512(a + k), _mm512_loadu_si512(b + k));
   };
   std::size_t i = 0;
+  if (count >= 16) {
+    if (const unsigned first = differing16(0)) return static_cast<std::size_t>(std::countr_zero(first));
+    i = 16;
+  }
   for (; i + 64 <= count; i += 64) {
     const __m512i any = _mm512_or_si512(_mm512_or_si512(difference16(i), difference16(i + 16)),
                                         _mm512_or_si512(difference16(i + 32), difference16(i + 48)));
     if (_mm512_test_epi64_mask(any, any) != 0) break;
   }
-  return i + firstDifferenceAvx2(a + i, b + i, count - i);
+  for (; i + 16 <= count; i += 16) {
+    if (const unsigned differing = differing16(i)) return i + static_cast<std::size_t>(std::countr_zero(differing));
+  }
+  if (i < count) {
+    // The last words by a masked load, which reads nothing past the end.
+    const auto valid = static_cast<__mmask16>((1u << (count - i)) - 1);
+    const auto differing = static_cast<unsigned>(_mm512_mask_cmpneq_epi32_mask(
+        valid, _mm512_maskz_loadu_epi32(valid, a + i), _mm512_maskz_loadu_epi32(valid, b + i)));
+    if (differing != 0) return i + static_cast<std::size_t>(std::countr_zero(differing));
+  }
+  return count;
 }
 
 namespace {
