@@ -74,9 +74,7 @@ Glyph glyphOf(std::uint32_t cp, std::uint64_t columnsLeft) {
 // Attributes first: SGR has no way to switch one attribute off that works
 // everywhere, so any change of the set goes through a full reset, which also
 // drops the colours and makes them go out again below (from no attributes to
-// some, none is needed). Each part is copied whether it is needed or not and
-// kept only when it is: the parts change in no order a processor could
-// guess, so choosing by arithmetic beats branching.
+// some, none is needed). Each part is one copy of a fixed-size slot.
 inline char* putStyleChange(char* out, std::uint32_t wanted, Trackers& t) {
   const std::uint32_t attributes = wanted >> 16;
   std::uint32_t had = t.style;
