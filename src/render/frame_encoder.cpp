@@ -281,8 +281,7 @@ std::expected<Update, EncodeError> encodeUpdate(Renderer& renderer,
     if (total != 0) characters = encodeChanges(renderer, cells.data(), total, update);
   } catch (const std::bad_alloc&) {
     // Cells stored so far were never written anywhere.
-    std::ranges::fill(renderer.previousFrame().words(), 0xFFFFFFFF);
-    std::string().swap(update);
+    renderer.forgetScreen();
     return std::unexpected(UpdateAllocationError{renderer.width(), renderer.height()});
   }
   return Update{update, characters};
