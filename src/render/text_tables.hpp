@@ -1,0 +1,57 @@
+#pragma once
+// The texts that rgb-layout cells refer to by number: hyperlink URIs (by the
+// id in bits 0-15 of the style word) and grapheme clusters (by the code
+// point word with bit 31 set). A renderer owns one table of each; the same
+// text always gets the same number while it is in the table.
+//
+// Bounded: at most kMaxEntries texts, each at most maxBytes long. Texts are
+// checked by the caller before they come in.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace celldelta {
+
+class TextTable {
+ public:
+  static constexpr std::uint32_t kMaxEntries = 65535;
+
+  // The number of text (1..kMaxEntries), an existing one if the text is
+  // there already; nullopt when the table is full. May throw std::bad_alloc.
+  std::optional<std::uint32_t> intern(std::string_view text) {
+    if (auto found = ids_.find(std::string(text)); found != ids_.end()) return found->second;
+    if (texts_.size() >= kMaxEntries) return std::nullopt;
+    texts_.emplace_back(text);
+    const auto id = static_cast<std::uint32_t>(texts_.size());
+    ids_.emplace(texts_.back(), id);
+    return id;
+  }
+
+  // The text of a number; empty when it was never given out.
+  std::string_view text(std::uint32_t id) const noexcept {
+    return id >= 1 && id <= texts_.size() ? std::string_view(texts_[id - 1]) : std::string_view();
+  }
+
+  std::size_t size() const noexcept { return texts_.size(); }
+
+  void clear() noexcept {
+    ids_.clear();
+    texts_.clear();
+  }
+
+  // Bytes held, roughly, for the external memory a renderer reports.
+  std::size_t retainedBytes() const noexcept {
+    std::size_t bytes = 0;
+    for (const auto& t : texts_) bytes += 2 * (t.capacity() + 1) + 64;
+    return bytes;
+  }
+
+ private:
+  std::vector<std::string> texts_;
+  std::unordered_map<std::string, std::uint32_t> ids_;
+};
+
+}  // namespace celldelta
