@@ -9,6 +9,7 @@ class FrameClock {
   #run;
   #timer = null;
   #lastAt = -Infinity;
+  #dueAt = 0;
   #stopped = false;
 
   constructor(fps, run) {
@@ -18,14 +19,25 @@ class FrameClock {
 
   request() {
     if (this.#timer !== null || this.#stopped) return;
-    const wait = Math.max(0, this.#lastAt + this.#intervalMs - performance.now());
-    this.#timer = setTimeout(() => this.#fire(), wait);
+    this.#dueAt = this.#lastAt + this.#intervalMs;
+    this.#arm();
   }
 
-  // The frame is counted from its start, so a slow draw does not slow the rate.
+  #arm() {
+    this.#timer = setTimeout(() => this.#fire(), Math.max(0, this.#dueAt - performance.now()));
+  }
+
+  // Timers count from the event loop's cached time, so one can fire a little
+  // before its time: it waits out the rest. The frame is counted from its
+  // start, so a slow draw does not lower the rate.
   #fire() {
+    const now = performance.now();
+    if (now < this.#dueAt) {
+      this.#arm();
+      return;
+    }
     this.#timer = null;
-    this.#lastAt = performance.now();
+    this.#lastAt = now;
     this.#run();
   }
 

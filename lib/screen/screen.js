@@ -17,7 +17,7 @@ const DEFAULT_FPS = 60;
 const LAYOUTS = ['basic', 'rgb'];
 // Events the screen emits itself; an input event of one of these types is
 // not passed on under that name.
-const OWN_EVENTS = new Set(['resize', 'end', 'error', 'newListener', 'removeListener']);
+const OWN_EVENTS = new Set(['resize', 'frame', 'end', 'error', 'newListener', 'removeListener']);
 
 function checkOptions({ fps = DEFAULT_FPS, draw = null, layout = 'basic' }) {
   if (typeof fps !== 'number' || !(fps > 0) || fps === Infinity) {
@@ -190,6 +190,7 @@ class Screen extends EventEmitter {
     if (placed.bytes) renderer.writeRaw(placed.bytes);
     this.#shapeSent = placed.shapeSent;
     this.#cursorShown = placed.bytes !== '';
+    this.emit('frame');
   }
 
   // Every way out comes here; only the first does anything. Returns what
