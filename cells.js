@@ -4,21 +4,17 @@
 // counts the renderer uses, so that what the renderer counts, the terminal
 // shows, and no double-width character is ever left half.
 //
-// Speed: put is on the way of every frame, so it avoids Intl.Segmenter and
-// String.prototype.normalize for all but rare text. Printable ASCII takes a
-// loop of its own; other text is classified code point by code point with a
-// generated table (char-width-table.js) that also knows where graphemes
-// certainly end; only what the table cannot settle (ZWJ sequences, flags,
-// Hangul jamo, prepended marks, decomposed marks that NFC might combine in
-// ways the table does not cover) goes through the segmenter.
-const data = require('./char-width-table.js');
+// Speed: put is on the way of every frame, so printable ASCII takes a loop
+// of its own, and other text goes through cells/graphemes.js, which avoids
+// Intl.Segmenter and String.prototype.normalize for all but rare text.
+const {
+  BASE, BREAK, SPACE, WIDTH_BITS, classOf, codePointAt, glyphs, isPlainAscii, kindOf, measure, read, readGlyphs, unitsOf,
+} = require('./cells/graphemes.js');
 
 const WIDE_CONTINUATION = 0x110000;
 const DEFAULT_COLOR = 255;
 const DEFAULT_STYLE = 0xffff;
 const MAX_SIDE = 0xffff;
-const SPACE = 0x20;
-const REPLACEMENT = 0xfffd;
 
 const Attr = Object.freeze({
   bold: 1 << 16,
@@ -30,146 +26,6 @@ const Attr = Object.freeze({
   hidden: 1 << 22,
   crossedOut: 1 << 23,
 });
-
-// --- The class table -------------------------------------------------------
-
-const { blockShift: SHIFT, limit: LIMIT, tail: TAIL, index: INDEX, blocks: BLOCKS } = data;
-const MASK = (1 << SHIFT) - 1;
-const WIDTH_BITS = 3;
-const KIND_SHIFT = 2;
-const NFC_FLAG = 1 << 4;
-// Grapheme kinds, as the generator assigns them.
-const OTHER = 0;
-const BASE = 1;
-const BREAK = 2;
-const EXTEND = 3;
-
-function classOf(cp) {
-  return cp < LIMIT ? BLOCKS[(INDEX[cp >> SHIFT] << SHIFT) | (cp & MASK)] : TAIL;
-}
-
-const kindOf = (cls) => (cls >> KIND_SHIFT) & 3;
-
-// The code point at text[j]; a lone surrogate reads as U+FFFD.
-function codePointAt(text, j) {
-  const c = text.charCodeAt(j);
-  if (c < 0xd800 || c > 0xdfff) return c;
-  if (c <= 0xdbff) {
-    const d = text.charCodeAt(j + 1);
-    if (d >= 0xdc00 && d <= 0xdfff) return ((c - 0xd800) << 10) + (d - 0xdc00) + 0x10000;
-  }
-  return -1;
-}
-
-// UTF-16 units taken by what codePointAt read.
-const unitsOf = (cp) => (cp > 0xffff ? 2 : 1);
-
-// --- Graphemes into glyphs ---------------------------------------------------
-
-// The glyphs of the last readGlyphs call: code point and columns, in pairs,
-// glyphCount of them. Typed and reused: put reads a glyph or two per call.
-let glyphs = new Int32Array(64);
-let glyphCount = 0;
-let segmenter = null;
-
-// A grapheme's one character: control characters become a space, and a
-// zero-width character adds nothing.
-function pushGlyph(cp, cls) {
-  const columns = cls & WIDTH_BITS;
-  if (columns === 0) return;
-  if (2 * glyphCount === glyphs.length) {
-    const grown = new Int32Array(2 * glyphs.length);
-    grown.set(glyphs);
-    glyphs = grown;
-  }
-  const control = cp < 0xa0 && (cp < 0x20 || cp >= 0x7f);
-  glyphs[2 * glyphCount] = control ? SPACE : cp;
-  glyphs[2 * glyphCount + 1] = control ? 1 : columns;
-  glyphCount += 1;
-}
-
-// The first code point of a grapheme that is not zero-width, if any.
-function pushGrapheme(segment) {
-  for (let j = 0; j < segment.length;) {
-    let cp = codePointAt(segment, j);
-    j += cp < 0 ? 1 : unitsOf(cp);
-    if (cp < 0) cp = REPLACEMENT;
-    const cls = classOf(cp);
-    if ((cls & WIDTH_BITS) !== 0) {
-      pushGlyph(cp, cls);
-      return;
-    }
-  }
-}
-
-// Text from i on that the table cannot split: up to the first place where
-// two code points of kind base or break meet (a grapheme boundary and a safe
-// cut for NFC), normalised and segmented. Returns where it ends.
-function readHard(text, i) {
-  const n = text.length;
-  let j = i;
-  let previousPlain = false;
-  while (j < n) {
-    const cp = codePointAt(text, j);
-    const kind = cp < 0 ? BASE : kindOf(classOf(cp));
-    // CR is followed by LF in one grapheme, so no boundary is certain after it.
-    const plain = (kind === BASE || kind === BREAK) && cp !== 0x0d;
-    if (plain && previousPlain) break;
-    previousPlain = plain;
-    j += cp < 0 ? 1 : unitsOf(cp);
-  }
-  segmenter ??= new Intl.Segmenter(undefined, { granularity: 'grapheme' });
-  for (const { segment } of segmenter.segment(text.slice(i, j).normalize('NFC'))) pushGrapheme(segment);
-  return j;
-}
-
-// Reads the grapheme that starts at text[i] (sometimes a few) into glyphs and
-// returns the index after it. i must be a grapheme boundary.
-function readGlyphs(text, i) {
-  glyphCount = 0;
-  let cp = codePointAt(text, i);
-  const units = cp < 0 ? 1 : unitsOf(cp);
-  if (cp < 0) cp = REPLACEMENT;
-  const cls = classOf(cp);
-  const kind = kindOf(cls);
-  if (kind === BREAK) {
-    pushGlyph(cp, cls);
-    return cp === 0x0d && text.charCodeAt(i + 1) === 0x0a ? i + 2 : i + units;
-  }
-  if (kind === OTHER) return readHard(text, i);
-  // A base or a lone run of marks, with the marks that follow: one grapheme
-  // if the next code point is a base, a break or the end.
-  const n = text.length;
-  let j = i + units;
-  let first = (cls & WIDTH_BITS) !== 0 ? cp : -1;
-  let nfc = (cls & NFC_FLAG) !== 0;
-  while (j < n) {
-    const next = codePointAt(text, j);
-    if (next < 0) break;
-    const nextCls = classOf(next);
-    const nextKind = kindOf(nextCls);
-    if (nextKind === OTHER) return readHard(text, i);
-    if (nextKind !== EXTEND) break;
-    if (first < 0 && (nextCls & WIDTH_BITS) !== 0) first = next;
-    if (nextCls & NFC_FLAG) nfc = true;
-    j += unitsOf(next);
-  }
-  if (!nfc) {
-    if (first >= 0) pushGlyph(first, classOf(first));
-  } else if (kind === BASE) {
-    // Still one grapheme under NFC, which may combine the base with a mark.
-    pushGrapheme(text.slice(i, j).normalize('NFC'));
-  } else {
-    return readHard(text, i);
-  }
-  return j;
-}
-
-// Printable ASCII at text[i] that is a grapheme by itself: nothing below
-// U+0300 extends a character or combines with it.
-function isPlainAscii(text, i) {
-  return (text.charCodeAt(i) - 0x20) >>> 0 < 0x5f && (i + 1 === text.length || text.charCodeAt(i + 1) < 0x300);
-}
 
 // Cells for printable ASCII in one style, as the doubles whose bits are the
 // two words of a cell, so that writing a cell is one store. A style word
@@ -354,21 +210,6 @@ function charWidth(codePoint) {
   return classOf(codePoint) & WIDTH_BITS;
 }
 
-function measure(text) {
-  const n = text.length;
-  let columns = 0;
-  for (let i = 0; i < n;) {
-    if (isPlainAscii(text, i)) {
-      columns += 1;
-      i += 1;
-      continue;
-    }
-    i = readGlyphs(text, i);
-    for (let k = 0; k < glyphCount; k++) columns += glyphs[2 * k + 1];
-  }
-  return columns;
-}
-
 function textWidth(text) {
   return measure(checkText(text, 'text'));
 }
@@ -399,7 +240,7 @@ class CellBuffer {
     checkText(text, 'text');
     st = checkStyle(st);
     const width = this._width;
-    if (y < 0 || y >= this._height) return Math.min(x + measure(text), Math.max(x, width));
+    if (y < 0 || y >= this._height) return Math.min(x + measure(text, false, Math.max(x, width) - x), Math.max(x, width));
     const row = 2 * y * width;
     const n = text.length;
     let col = x;
@@ -448,7 +289,7 @@ class CellBuffer {
         }
       }
       i = readGlyphs(text, i);
-      for (let k = 0; k < glyphCount && col < width; k++) {
+      for (let k = 0; k < read.count && col < width; k++) {
         const columns = glyphs[2 * k + 1];
         if (first < 0 && col + columns > 0) first = this._detachLeft(row, Math.max(col, 0));
         col = this._place(row, col, width, glyphs[2 * k], columns, st);
@@ -599,7 +440,7 @@ function onlyGlyph(char) {
       i += 1;
     } else {
       i = readGlyphs(char, i);
-      for (let k = 0; k < 2 * glyphCount; k++) found.push(glyphs[k]);
+      for (let k = 0; k < 2 * read.count; k++) found.push(glyphs[k]);
     }
   }
   if (found.length !== 2) throw new RangeError(`char must be one character, got ${describe(char)}`);

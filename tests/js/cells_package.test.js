@@ -27,7 +27,7 @@ test('the package ships the entry, its ES module, both declarations and the widt
   const r = spawnSync('npm', ['pack', '--dry-run', '--json', '--ignore-scripts'], { cwd: ROOT, encoding: 'utf8' });
   assert.equal(r.status, 0, r.stderr);
   const files = new Set(JSON.parse(r.stdout)[0].files.map((file) => file.path));
-  for (const file of ['cells.js', 'cells.mjs', 'cells.d.ts', 'cells.d.mts', 'char-width-table.js']) {
+  for (const file of ['cells.js', 'cells.mjs', 'cells.d.ts', 'cells.d.mts', 'cells/graphemes.js', 'char-width-table.js']) {
     assert.ok(files.has(file), `${file} is packed`);
   }
 });
