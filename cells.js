@@ -8,45 +8,17 @@
 // of its own, and other text goes through cells/graphemes.js, which avoids
 // Intl.Segmenter and String.prototype.normalize for all but rare text.
 const {
-  BASE, BREAK, SPACE, WIDTH_BITS, classOf, codePointAt, glyphs, isPlainAscii, kindOf, measure, read, readGlyphs, unitsOf,
+  BASE, BREAK, SPACE, WIDTH_BITS, classOf, codePointAt, glyphs, kindOf, measure, onlyGlyph, read, readGlyphs, unitsOf,
 } = require('./cells/graphemes.js');
+const { asciiTable } = require('./cells/ascii.js');
+const { checkInteger, checkSide, checkText, checkWord, describe } = require('./cells/arguments.js');
+const { PALETTE, colorDepth, paletteColor, parseColor, rgbColor } = require('./cells/colors.js');
+const { Attr, basicStyle } = require('./cells/styles.js');
+const { defineRgbBuffer } = require('./cells/rgb-buffer.js');
 
 const WIDE_CONTINUATION = 0x110000;
 const DEFAULT_COLOR = 255;
 const DEFAULT_STYLE = 0xffff;
-const MAX_SIDE = 0xffff;
-
-const Attr = Object.freeze({
-  bold: 1 << 16,
-  faint: 1 << 17,
-  italic: 1 << 18,
-  underline: 1 << 19,
-  blink: 1 << 20,
-  inverse: 1 << 21,
-  hidden: 1 << 22,
-  crossedOut: 1 << 23,
-});
-
-// Cells for printable ASCII in one style, as the doubles whose bits are the
-// two words of a cell, so that writing a cell is one store. A style word
-// whose bits would make a NaN (which may not keep its bits) has no table.
-const asciiTables = new Map();
-
-function asciiTable(st) {
-  let table = asciiTables.get(st);
-  if (table === undefined) {
-    if (((st >>> 20) & 0x7ff) === 0x7ff) return null;
-    if (asciiTables.size >= 64) asciiTables.clear();
-    table = new Float64Array(0x80);
-    const words = new Uint32Array(table.buffer);
-    for (let c = 0x20; c < 0x7f; c++) {
-      words[2 * c] = c;
-      words[2 * c + 1] = st;
-    }
-    asciiTables.set(st, table);
-  }
-  return table;
-}
 
 // Text units copied out of a string in one native call: reading a typed
 // array is cheaper than charCodeAt, which checks the string's shape each time.
@@ -137,69 +109,35 @@ function writeShortAscii(cells, text, i, stop, p, st) {
 
 // --- Arguments -------------------------------------------------------------
 
-function checkInteger(value, name) {
-  if (!Number.isInteger(value)) throw new TypeError(`${name} must be an integer, got ${describe(value)}`);
-  return value;
+const checkStyle = (value) => checkWord(value, 'style', 'a style word');
+
+const LAYOUTS = new Set(['basic', 'rgb']);
+
+function checkLayout(options, name) {
+  if (options === undefined) return 'basic';
+  if (options === null || typeof options !== 'object') throw new TypeError(`${name} must be an object, got ${describe(options)}`);
+  const { layout = 'basic' } = options;
+  if (!LAYOUTS.has(layout)) throw new TypeError(`layout must be 'basic' or 'rgb', got ${describe(layout)}`);
+  return layout;
 }
 
-function checkSide(value, name) {
-  checkInteger(value, name);
-  if (value < 0 || value > MAX_SIDE) throw new RangeError(`${name} must be from 0 to ${MAX_SIDE}, got ${value}`);
-  return value;
-}
-
-function checkText(value, name) {
-  if (typeof value !== 'string') throw new TypeError(`${name} must be a string, got ${describe(value)}`);
-  return value;
-}
-
-function checkStyle(value) {
-  if (!Number.isInteger(value) || value < 0 || value > 0xffffffff) {
-    throw new TypeError(`style must be a style word (an integer from 0 to 0xFFFFFFFF), got ${describe(value)}`);
+// The renderer a buffer takes its hyperlink and cluster numbers from: one of
+// the same layout, so that its cells fit.
+function checkRenderer(renderer, layout) {
+  if (renderer === undefined) return null;
+  if (renderer === null || typeof renderer.hyperlink !== 'function' || typeof renderer.grapheme !== 'function') {
+    throw new TypeError(`renderer must be a Renderer, got ${describe(renderer)}`);
   }
-  return value >>> 0;
-}
-
-function describe(value) {
-  if (typeof value === 'string') return JSON.stringify(value.length > 20 ? `${value.slice(0, 20)}...` : value);
-  if (typeof value === 'number' || typeof value === 'boolean' || value == null) return String(value);
-  return typeof value;
+  if (renderer.layout !== undefined && renderer.layout !== layout) {
+    throw new TypeError(`the renderer draws the ${renderer.layout} layout, the buffer is asked for the ${layout} layout`);
+  }
+  return renderer;
 }
 
 // --- Public functions ------------------------------------------------------
 
-const ATTRIBUTE_NAMES = Object.keys(Attr);
-
-function colour(value, name) {
-  if (value === undefined) return DEFAULT_COLOR;
-  if (!Number.isInteger(value) || value < 0 || value > 255) {
-    throw new RangeError(`${name} must be a colour from 0 to 255 (255: the terminal's default), got ${describe(value)}`);
-  }
-  return value;
-}
-
-// Cheap enough for a loop over cells: the options are read by name, and
-// only counted to catch one this function does not know.
 function style(options = {}) {
-  if (options === null || typeof options !== 'object') throw new TypeError(`style takes an object, got ${describe(options)}`);
-  let word = colour(options.fg, 'fg') | (colour(options.bg, 'bg') << 8);
-  let given = (options.fg !== undefined) + (options.bg !== undefined);
-  for (let bit = 0; bit < ATTRIBUTE_NAMES.length; bit++) {
-    const on = options[ATTRIBUTE_NAMES[bit]];
-    if (on === undefined) continue;
-    given += 1;
-    if (on) word |= 1 << (16 + bit);
-  }
-  let count = 0;
-  for (const name in options) {
-    if (options[name] === undefined) continue;
-    if (name !== 'fg' && name !== 'bg' && !Object.hasOwn(Attr, name)) {
-      throw new TypeError(`style has no option ${JSON.stringify(name)}`);
-    }
-    count += 1;
-  }
-  if (count !== given) throw new TypeError('style takes its options as enumerable properties');
-  return word >>> 0;
+  return basicStyle(options);
 }
 
 function charWidth(codePoint) {
@@ -210,16 +148,26 @@ function charWidth(codePoint) {
   return classOf(codePoint) & WIDTH_BITS;
 }
 
-function textWidth(text) {
-  return measure(checkText(text, 'text'));
+function textWidth(text, options = undefined) {
+  checkText(text, 'text');
+  return measure(text, checkLayout(options, 'options') === 'rgb');
 }
 
 // --- The buffer ------------------------------------------------------------
 
 class CellBuffer {
-  constructor(width, height) {
-    this._allocate(checkSide(width, 'width'), checkSide(height, 'height'));
+  constructor(width, height, options = undefined) {
+    checkSide(width, 'width');
+    checkSide(height, 'height');
+    const layout = checkLayout(options, 'options');
+    const renderer = checkRenderer(options?.renderer, layout);
+    if (layout === 'rgb' && new.target === CellBuffer) return new RgbCellBuffer(width, height, renderer);
+    this._allocate(width, height);
     this.clear();
+  }
+
+  get layout() {
+    return 'basic';
   }
 
   get width() {
@@ -306,7 +254,9 @@ class CellBuffer {
     checkInteger(height, 'height');
     checkText(char, 'char');
     st = checkStyle(st);
-    const [cp, columns] = onlyGlyph(char);
+    const glyph = onlyGlyph(char, false);
+    if (glyph === null) throw new RangeError(`char must be one character, got ${describe(char)}`);
+    const [cp, columns] = glyph;
     const right = Math.min(this._width, x + width);
     const left = Math.max(0, x);
     if (left >= right) return;
@@ -365,6 +315,33 @@ class CellBuffer {
 
   styleAt(x, y) {
     return this._word(x, y, 1);
+  }
+
+  fgAt(x, y) {
+    const st = this._word(x, y, 1);
+    return st === undefined ? undefined : basicColorWord(st & 0xff);
+  }
+
+  bgAt(x, y) {
+    const st = this._word(x, y, 1);
+    return st === undefined ? undefined : basicColorWord((st >> 8) & 0xff);
+  }
+
+  linkAt(x, y) {
+    this._word(x, y, 1);
+    return undefined;
+  }
+
+  hyperlink(uri) {
+    checkText(uri, 'uri');
+    throw new TypeError("the basic layout has no hyperlinks: new CellBuffer(width, height, { layout: 'rgb', renderer })");
+  }
+
+  // The basic layout's words for a style object, with its colours also as
+  // colour words (as fgAt and bgAt read them).
+  style(options) {
+    const st = basicStyle(options);
+    return Object.freeze({ style: st, fg: basicColorWord(st & 0xff), bg: basicColorWord((st >> 8) & 0xff) });
   }
 
   _word(x, y, which) {
@@ -431,20 +408,21 @@ class CellBuffer {
   }
 }
 
-// The one glyph of fill's char.
-function onlyGlyph(char) {
-  const found = [];
-  for (let i = 0; i < char.length;) {
-    if (isPlainAscii(char, i)) {
-      found.push(char.charCodeAt(i), 1);
-      i += 1;
-    } else {
-      i = readGlyphs(char, i);
-      for (let k = 0; k < 2 * read.count; k++) found.push(glyphs[k]);
-    }
-  }
-  if (found.length !== 2) throw new RangeError(`char must be one character, got ${describe(char)}`);
-  return found;
-}
+// A basic colour byte as a colour word: 255 the default, others the palette.
+const basicColorWord = (byte) => (byte === DEFAULT_COLOR ? 0 : (PALETTE | byte) >>> 0);
 
-module.exports = { Attr, CellBuffer, DEFAULT_COLOR, WIDE_CONTINUATION, charWidth, style, textWidth };
+const RgbCellBuffer = defineRgbBuffer(CellBuffer);
+
+module.exports = {
+  Attr,
+  CellBuffer,
+  DEFAULT_COLOR,
+  WIDE_CONTINUATION,
+  charWidth,
+  colorDepth,
+  paletteColor,
+  parseColor,
+  rgbColor,
+  style,
+  textWidth,
+};

@@ -285,6 +285,26 @@ function measure(text, clusters = false, limit = Infinity) {
   return columns;
 }
 
+// The one glyph of a string that must be one character, as [code point,
+// columns, cluster text or null, fallback code point, fallback columns];
+// null when it is none or several.
+function onlyGlyph(char, clusters) {
+  let found = null;
+  read.clusters = clusters;
+  try {
+    for (let i = 0; i < char.length;) {
+      i = readGlyphs(char, i);
+      if (read.count === 0) continue;
+      if (found !== null || read.count > 1) return null;
+      const cp = glyphs[0];
+      found = cp === CLUSTER ? [cp, glyphs[1], clusterTexts[0], fallback[0], fallback[1]] : [cp, glyphs[1], null, cp, glyphs[1]];
+    }
+  } finally {
+    read.clusters = false;
+  }
+  return found;
+}
+
 module.exports = {
   BASE,
   BREAK,
@@ -299,6 +319,7 @@ module.exports = {
   isPlainAscii,
   kindOf,
   measure,
+  onlyGlyph,
   read,
   readGlyphs,
   unitsOf,

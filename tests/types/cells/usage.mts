@@ -35,5 +35,5 @@ buffer.put(0, 0, 0x41);
 buffer.cells = new Uint32Array(0);
 // @ts-expect-error style has no option `underlined`
 style({ underlined: true });
-// @ts-expect-error colours are numbers
-style({ fg: 'red' });
+// @ts-expect-error colours are names, hex strings or numbers
+style({ fg: true });
