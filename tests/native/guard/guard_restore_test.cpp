@@ -114,8 +114,8 @@ TEST_F(GuardRestoreTest, EachGuardIsRestoredOnceByWhicheverComesFirst) {
         Rig rig;
         GuardRecord plain;
         GuardRecord mouse;
-        if (!startGuard(plain, false, rig.guards, rig.ports()) ||
-            !startGuard(mouse, true, rig.guards, rig.ports())) {
+        if (!startGuard(plain, GuardModes::fromMouseFlag(false), rig.guards, rig.ports()) ||
+            !startGuard(mouse, GuardModes::fromMouseFlag(true), rig.guards, rig.ports())) {
           return "a guard did not start";
         }
         if (auto e = rig.expectWritten("started", kEntry + kMouseEntry); !e.empty()) return e;
@@ -141,7 +141,7 @@ TEST_F(GuardRestoreTest, LeaveThatCannotLeaveRawModeKeepsTheScreenAndHappensOnce
               if (!takeTerminal(slave())) return "no terminal for the child";
               Rig rig;
               GuardRecord guard;
-              if (!startGuard(guard, true, rig.guards, rig.ports())) return "the guard did not start";
+              if (!startGuard(guard, GuardModes::fromMouseFlag(true), rig.guards, rig.ports())) return "the guard did not start";
               (void)rig.written();
               if (!loseTerminal()) return "cannot take the terminal away";
               auto left = leaveGuard(guard, rig.guards, rig.ports());
@@ -164,7 +164,7 @@ TEST_F(GuardRestoreTest, RestoreGivesTheScreenBackEvenWhenRawModeCannotBeLeft) {
               if (!takeTerminal(slave())) return "no terminal for the child";
               Rig rig;
               GuardRecord guard;
-              if (!startGuard(guard, false, rig.guards, rig.ports())) return "the guard did not start";
+              if (!startGuard(guard, GuardModes::fromMouseFlag(false), rig.guards, rig.ports())) return "the guard did not start";
               (void)rig.written();
               if (!loseTerminal()) return "cannot take the terminal away";
               restoreTerminal(guard, rig.guards, rig.ports());
@@ -179,7 +179,7 @@ TEST_F(GuardRestoreTest, GuardThatCannotStartWritesNothingAndIsNotListed) {
               if (!terminal_test::detachFromTerminal() || !loseTerminal()) return "setup failed";
               Rig rig;
               GuardRecord guard;
-              auto started = startGuard(guard, true, rig.guards, rig.ports());
+              auto started = startGuard(guard, GuardModes::fromMouseFlag(true), rig.guards, rig.ports());
               if (started) return "started without a terminal";
               if (started.error().number != 6) return "failed with " + started.error().displayText();
               if (guard.active) return "a guard that did not start is active";
@@ -202,17 +202,17 @@ TEST_F(GuardRestoreTest, GuardWhoseSequencesCannotBeWrittenLeavesRawModeAsItFoun
               ActiveGuards guards;
               const TerminalPorts ports{raw, stream};
               GuardRecord first;
-              if (!startGuard(first, false, guards, ports)) return "the first guard did not start";
+              if (!startGuard(first, GuardModes::fromMouseFlag(false), guards, ports)) return "the first guard did not start";
               pipe.read.reset();
               // Raw mode belongs to the guard that is still active.
               GuardRecord second;
-              auto failed = startGuard(second, true, guards, ports);
+              auto failed = startGuard(second, GuardModes::fromMouseFlag(true), guards, ports);
               if (failed || failed.error().number != EPIPE) return "the second guard started";
               if (second.active || !raw.isRaw()) return "the second failure changed raw mode";
               (void)leaveGuard(first, guards, ports);
               // Alone, the failed guard gives back the raw mode it set.
               GuardRecord alone;
-              failed = startGuard(alone, false, guards, ports);
+              failed = startGuard(alone, GuardModes::fromMouseFlag(false), guards, ports);
               if (failed || failed.error().number != EPIPE) return "a guard started into a closed pipe";
               if (alone.active || raw.isRaw()) return "raw mode stayed after the failed start";
               termios after{};
