@@ -55,7 +55,9 @@ Result<std::string> shown(napi_env env, napi_value value) {
       // Counted in characters, never cutting into one.
       while (cut < text->size() && characters < kShownStringLength) {
         ++cut;
-        while (cut < text->size() && (static_cast<unsigned char>((*text)[cut]) & 0xC0) == 0x80) ++cut;
+        while (cut < text->size() && (static_cast<unsigned char>((*text)[cut]) & 0xC0) == 0x80) {
+          ++cut;
+        }
         ++characters;
       }
       const bool longer = cut < text->size();
@@ -127,7 +129,8 @@ Result<MouseTracking> mouseOption(napi_env env, napi_value options) {
     if (!name) return passOn(name);
     if (const auto level = mouseTrackingNamed(*name)) return *level;
   }
-  return refuse<MouseTracking>(env, *value, ErrorKind::TypeError, BindingStatus::InvalidArg, kWhat);
+  return refuse<MouseTracking>(env, *value, ErrorKind::TypeError, BindingStatus::InvalidArg,
+                               kWhat);
 }
 
 Result<std::uint8_t> keyboardFlagsOption(napi_env env, napi_value options) {
@@ -155,19 +158,22 @@ Result<std::uint8_t> keyboardFlagsOption(napi_env env, napi_value options) {
 // A misspelt option would otherwise be ignored, and the guard would enter
 // modes the program did not ask for.
 Result<void> refuseUnknownOptions(napi_env env, napi_value options) {
+  const auto listFailed = [](napi_status status) {
+    return std::unexpected(BindingError(status, "Failed to list the options"));
+  };
   napi_value names = nullptr;
-  napi_status status =
-      napi_get_all_property_names(env, options, napi_key_own_only,
-                                  static_cast<napi_key_filter>(napi_key_enumerable | napi_key_skip_symbols),
-                                  napi_key_numbers_to_strings, &names);
-  if (status != napi_ok) return std::unexpected(BindingError(status, "Failed to list the options"));
+  constexpr auto kEnumerableNames =
+      static_cast<napi_key_filter>(napi_key_enumerable | napi_key_skip_symbols);
+  napi_status status = napi_get_all_property_names(env, options, napi_key_own_only, kEnumerableNames,
+                                                   napi_key_numbers_to_strings, &names);
+  if (status != napi_ok) return listFailed(status);
   std::uint32_t count = 0;
   status = napi_get_array_length(env, names, &count);
-  if (status != napi_ok) return std::unexpected(BindingError(status, "Failed to list the options"));
+  if (status != napi_ok) return listFailed(status);
   for (std::uint32_t index = 0; index < count; ++index) {
     napi_value name = nullptr;
     status = napi_get_element(env, names, index, &name);
-    if (status != napi_ok) return std::unexpected(BindingError(status, "Failed to list the options"));
+    if (status != napi_ok) return listFailed(status);
     auto text = toText(env, name);
     if (!text) return passOn(text);
     if (std::ranges::find(kOptionNames, *text) == kOptionNames.end()) {
