@@ -31,6 +31,19 @@ Result<napi_valuetype> typeOf(napi_env env, napi_value value, std::string_view t
   return type;
 }
 
+// The string in double quotes, cut after kShownStringLength characters
+// (never inside one).
+std::string quotedShort(std::string_view text) {
+  std::size_t cut = 0;
+  for (std::size_t characters = 0; cut < text.size() && characters < kShownStringLength;
+       ++characters) {
+    ++cut;
+    while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) ++cut;
+  }
+  const bool longer = cut < text.size();
+  return std::string("\"").append(text.substr(0, cut)).append(longer ? "...\"" : "\"");
+}
+
 // A refused option value as a message shows it: 42, true, null, "text",
 // or the kind of anything else.
 Result<std::string> shown(napi_env env, napi_value value) {
@@ -50,19 +63,7 @@ Result<std::string> shown(napi_env env, napi_value value) {
     case napi_string: {
       auto text = toText(env, value);
       if (!text) return passOn(text);
-      std::size_t cut = 0;
-      std::size_t characters = 0;
-      // Counted in characters, never cutting into one.
-      while (cut < text->size() && characters < kShownStringLength) {
-        ++cut;
-        while (cut < text->size() && (static_cast<unsigned char>((*text)[cut]) & 0xC0) == 0x80) {
-          ++cut;
-        }
-        ++characters;
-      }
-      const bool longer = cut < text->size();
-      text->resize(cut);
-      return "\"" + *text + (longer ? "...\"" : "\"");
+      return quotedShort(*text);
     }
     case napi_symbol: return std::string("symbol");
     case napi_function: return std::string("function");

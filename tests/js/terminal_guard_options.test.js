@@ -92,6 +92,8 @@ test('unknown options and bad values are refused before the terminal is touched'
     ['{ mouse: "hover", altscreen: false }', { name: 'TypeError', code: 'InvalidArg', message: 'TerminalGuard has no option "altscreen"' }],
     ['{ mouse: "hover" }', mouse('"hover"')],
     ['{ mouse: "click-and-drag-and-motion" }', mouse('"click-and-drag-and-m..."')],
+    // Cut in characters, not inside one.
+    ['{ mouse: "\u00e9\u{1f600}".repeat(11) }', mouse(`"${'\u00e9\u{1f600}'.repeat(10)}..."`)],
     ['{ mouse: 1003 }', mouse('1003')],
     ['{ mouse: null }', mouse('null')],
     ['{ altScreen: "no" }', bool('altScreen', '"no"')],
