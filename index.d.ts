@@ -142,22 +142,61 @@ export declare class Renderer {
 }
 
 /**
- * Brackets interactive full-screen use of the terminal: constructing one
- * enables raw input mode, switches to the alternate screen and hides the
- * cursor (and with `mouse` true turns on mouse reporting and bracketed
- * paste); `leave()`, or collection of a guard that was not left, undoes it
- * once. A guard still active when the process ends through `process.exit()`
- * or an uncaught exception is restored at exit too.
+ * How much of the mouse a {@link TerminalGuard} has the terminal report, in
+ * SGR coordinates: `'click'` presses, releases and the wheel (mode 1000),
+ * `'drag'` also motion with a button held (1002), `'motion'` (or `true`)
+ * every motion (1003); `false` none.
+ */
+export type MouseReporting = boolean | 'click' | 'drag' | 'motion';
+
+/** What a {@link TerminalGuard} made with an options object switches on. */
+export interface TerminalGuardOptions {
+  /** Mouse reporting; default `false`. */
+  mouse?: MouseReporting;
+  /**
+   * Draw on the alternate screen (mode 1049); default `true`. `false` keeps
+   * the main screen, for inline interfaces. The cursor is hidden either way.
+   */
+  altScreen?: boolean;
+  /** Pastes arrive bracketed (mode 2004); default `true`. */
+  bracketedPaste?: boolean;
+  /** The terminal reports focus in and out (mode 1004); default `false`. */
+  focusEvents?: boolean;
+  /**
+   * Keyboard enhancement flags (an integer from 0 to 255) pushed with
+   * `CSI > flags u` after entering the alternate screen and popped with
+   * `CSI < u` before leaving it; default 0, which sends neither.
+   */
+  kittyKeyboard?: number;
+}
+
+/**
+ * Brackets interactive use of the terminal: constructing one enables raw
+ * input mode, switches to the alternate screen (unless told not to) and
+ * hides the cursor, and turns on what was asked for; `leave()`, or
+ * collection of a guard that was not left, undoes exactly that, once. A
+ * guard still active when the process ends through `process.exit()` or an
+ * uncaught exception is restored at exit too.
  */
 export declare class TerminalGuard {
   /**
-   * @param mouse also report the mouse and bracket pastes; missing, null or
-   *   undefined mean false.
+   * @param mouse also report the mouse (every motion) and bracket pastes;
+   *   missing, null or undefined mean false. The bytes are the same as with
+   *   `{ mouse: mouse ?? false, bracketedPaste: mouse ?? false }`.
    * @throws {CelldeltaError} `"BooleanExpected"` for any other non-boolean
-   *   (before the terminal is touched); `"GenericFailure"` when the terminal
-   *   cannot be set up.
+   *   that is no options object (before the terminal is touched);
+   *   `"GenericFailure"` when the terminal cannot be set up.
    */
   constructor(mouse?: boolean | null);
+  /**
+   * @param options the modes to enter; missing ones take the defaults shown
+   *   on {@link TerminalGuardOptions} (so `{}` turns bracketed paste on).
+   * @throws {TypeError} an unknown option or a value of the wrong type;
+   *   {@link RangeError} `kittyKeyboard` outside 0 to 255; both before the
+   *   terminal is touched. {@link CelldeltaError} `"GenericFailure"` when the
+   *   terminal cannot be set up.
+   */
+  constructor(options: TerminalGuardOptions);
 
   /** The terminal size, as {@link terminalSize}. */
   getSize(): TerminalSize;

@@ -8,6 +8,7 @@ import {
   type CellArray,
   type CelldeltaError,
   type StyleWord,
+  type TerminalGuardOptions,
   type TerminalSize,
 } from '../../index';
 
@@ -37,6 +38,17 @@ for (const mouse of [undefined, null, true, false] as const) {
   void [inside, nothing];
 }
 
+const everything: TerminalGuardOptions = {
+  mouse: 'drag',
+  altScreen: false,
+  bracketedPaste: true,
+  focusEvents: true,
+  kittyKeyboard: 1 | 2,
+};
+for (const options of [{}, { mouse: true }, { mouse: 'click' }, everything] as const) {
+  new TerminalGuard(options).leave();
+}
+
 function describe(error: unknown): string {
   const e = error as CelldeltaError;
   const message: string = e.message;
@@ -61,6 +73,12 @@ renderer.writeRaw(42);
 const drawn: string = renderer.render(cells);
 // @ts-expect-error the mouse flag is a boolean
 new TerminalGuard(1);
+// @ts-expect-error the mouse levels are click, drag and motion
+new TerminalGuard({ mouse: 'hover' });
+// @ts-expect-error options are the five known ones
+new TerminalGuard({ mice: true });
+// @ts-expect-error the keyboard flags are a number
+new TerminalGuard({ kittyKeyboard: '1' });
 // @ts-expect-error a size has cols and rows, not width
 terminalSize().width;
 
