@@ -337,6 +337,10 @@ class CellBuffer {
     throw new TypeError("the basic layout has no hyperlinks: new CellBuffer(width, height, { layout: 'rgb', renderer })");
   }
 
+  clearTexts() {
+    throw new TypeError("the basic layout has no texts to clear: new CellBuffer(width, height, { layout: 'rgb', renderer })");
+  }
+
   // The basic layout's words for a style object, with its colours also as
   // colour words (as fgAt and bgAt read them).
   style(options) {

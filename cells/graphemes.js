@@ -125,20 +125,24 @@ function pushSegment(segment) {
 
 // --- Clusters --------------------------------------------------------------
 
-const PICTOGRAPHIC = /^\p{Extended_Pictographic}/u;
+// A code point that may start an emoji ZWJ sequence: the copyright and
+// registered signs, the symbols from U+203C to U+2BFF and the supplementary
+// planes' pictographs. A joiner after anything else (as in Indic scripts)
+// shapes letters and keeps the base's width.
+const mayStartEmoji = (cp) => cp === 0xa9 || cp === 0xae || (cp >= 0x203c && cp <= 0x2bff) || cp >= 0x1f000;
+
+const isRegionalIndicator = (cp) => cp >= 0x1f1e6 && cp <= 0x1f1ff;
 
 // Columns a cluster takes as the renderer counts it: an emoji ZWJ sequence,
 // a flag, a keycap or an emoji presentation sequence 2, anything else as its
 // first code point.
 function clusterWidth(text, first) {
-  if (first >= 0x1f1e6 && first <= 0x1f1ff) {
-    const second = codePointAt(text, 2);
-    if (second >= 0x1f1e6 && second <= 0x1f1ff) return 2;
-  }
-  for (let j = 0; j < text.length; j++) {
+  const units = unitsOf(first);
+  if (isRegionalIndicator(first) && isRegionalIndicator(codePointAt(text, units))) return 2;
+  const joinerCounts = mayStartEmoji(first);
+  for (let j = units; j < text.length; j++) {
     const c = text.charCodeAt(j);
-    if (c === VS16 || c === KEYCAP) return 2;
-    if (c === ZWJ && PICTOGRAPHIC.test(text)) return 2;
+    if (c === VS16 || c === KEYCAP || (c === ZWJ && joinerCounts)) return 2;
   }
   return classOf(first) & WIDTH_BITS;
 }

@@ -22,6 +22,9 @@ const { rgbStyle } = require('./styles.js');
 const WIDE_CONTINUATION = 0x110000;
 const CLUSTER_BIT = 0x80000000;
 const WORDS = 4;
+// Runs of ASCII up to this many characters are written word by word: for
+// fewer, looking up the doubles costs more than it saves.
+const SHORT_RUN = 16;
 
 const checkColorWord = (value, name) => (value === undefined ? 0 : checkWord(value, name, 'a colour word'));
 
@@ -54,6 +57,47 @@ function defineRgbBuffer(CellBuffer) {
 
     style(options) {
       return this._resolve(options);
+    }
+
+    // Empties the renderer's tables, and gives what this buffer's cells
+    // still show new numbers in them, so the frame stays as it was drawn.
+    // Words and ids the buffer did not hand out have no text to keep: they
+    // become a space and no link (as they drew). Style objects are resolved
+    // again on their next use.
+    clearTexts() {
+      if (this._renderer === null) {
+        throw new TypeError("clearTexts needs the buffer's renderer: new CellBuffer(width, height, { layout: 'rgb', renderer })");
+      }
+      const links = this._links;
+      const clusters = this._clusters;
+      this._renderer.clearTexts();
+      this._links = new Map();
+      this._clusterWords = new Map();
+      this._clusters = new Map();
+      this._styles = new WeakMap();
+      const words = new Map();
+      const ids = new Map([[0, 0]]);
+      const cells = this._cells;
+      for (let p = 0; p < cells.length; p += WORDS) {
+        const cp = cells[p];
+        if (cp & CLUSTER_BIT) {
+          let word = words.get(cp);
+          if (word === undefined) {
+            const cluster = clusters.get(cp);
+            word = (cluster && this._clusterWord(cluster.text, cluster.columns)) ?? SPACE;
+            words.set(cp, word);
+          }
+          cells[p] = word;
+        }
+        const st = cells[p + 1];
+        let id = ids.get(st & 0xffff);
+        if (id === undefined) {
+          const uri = links.get(st & 0xffff);
+          id = uri === undefined ? 0 : this.hyperlink(uri);
+          ids.set(st & 0xffff, id);
+        }
+        cells[p + 1] = ((st & 0xffff0000) | id) >>> 0;
+      }
     }
 
     // The words of a style object, by identity; the words themselves (an
@@ -142,14 +186,25 @@ function defineRgbBuffer(CellBuffer) {
     }
 
     // Printable ASCII of text[i, stop) from word p on, until a unit that is
-    // not; returns where it stopped. Two stores a cell where the words make
-    // doubles, four otherwise.
+    // not; returns where it stopped. Word by word for a few characters; past
+    // those, two stores a cell where the words make doubles.
     _writeAscii(text, i, stop, p, st, fg, bg) {
+      const cells = this._cells;
+      const short = Math.min(stop, i + SHORT_RUN);
+      let j = i;
+      for (; j < short; j++) {
+        const c = text.charCodeAt(j);
+        if ((c - 0x20) >>> 0 >= 0x5f) return j;
+        cells[p] = c;
+        cells[p + 1] = st;
+        cells[p + 2] = fg;
+        cells[p + 3] = bg;
+        p += WORDS;
+      }
+      if (j === stop) return j;
       const table = asciiTable(st);
       const colors = wordPair(fg, bg);
-      let j = i;
       if (table === null || colors !== colors) {
-        const cells = this._cells;
         for (; j < stop; j++) {
           const c = text.charCodeAt(j);
           if ((c - 0x20) >>> 0 >= 0x5f) break;
