@@ -92,8 +92,8 @@ class ThrownValueRef {
 };
 
 // Which constructor makes the thrown object: a plain Error for almost every
-// failure, a TypeError where JavaScript itself would throw one.
-enum class ErrorKind : std::uint8_t { Error, TypeError };
+// failure, a TypeError or RangeError where JavaScript itself would throw one.
+enum class ErrorKind : std::uint8_t { Error, TypeError, RangeError };
 
 class BindingError {
  public:
@@ -121,6 +121,12 @@ class BindingError {
   static BindingError typeError(BindingStatus status, std::string reason) noexcept {
     BindingError error(status, std::move(reason));
     error.kind_ = ErrorKind::TypeError;
+    return error;
+  }
+
+  static BindingError rangeError(BindingStatus status, std::string reason) noexcept {
+    BindingError error(status, std::move(reason));
+    error.kind_ = ErrorKind::RangeError;
     return error;
   }
 
