@@ -56,6 +56,60 @@ export interface CelldeltaError extends Error {
   cause?: unknown;
 }
 
+/**
+ * The options of a {@link Renderer}; a missing or `undefined` key keeps its
+ * default.
+ */
+export interface RendererOptions {
+  /**
+   * `'basic'` (the default): 2 words per cell, `[codePoint, style]` as
+   * {@link CellArray} and {@link StyleWord} describe. `'rgb'`: 4 words per
+   * cell, `[codePoint, style, fg, bg]`, see {@link RgbStyleWord} and
+   * {@link ColourWord}; a code point word with bit 31 set is a grapheme
+   * cluster from {@link Renderer.grapheme}.
+   */
+  layout?: 'basic' | 'rgb';
+  /**
+   * What the terminal can show (default `'truecolor'`): `'256'` writes an
+   * RGB colour as the nearest of the 6×6×6 cube and the 24 greys, `'16'`
+   * every colour as the nearest of the 16 system colours (SGR 30–37, 90–97,
+   * 40–47, 100–107), `'none'` no colour at all (attributes stay). The stored
+   * cells never change, only what is written.
+   */
+  colors?: 'truecolor' | '256' | '16' | 'none';
+  /**
+   * Wraps every update that draws at least one cell in `"\x1b[?2026h"` …
+   * `"\x1b[?2026l"` (synchronized output: the terminal paints the update
+   * whole). A terminal without the mode ignores both. Default false.
+   */
+  synchronized?: boolean;
+  /** The fewest-bytes encoder. Default false. */
+  compact?: boolean;
+  /** The grid spans whole terminal rows. Default false. */
+  fullWidth?: boolean;
+}
+
+/**
+ * The style word of the rgb layout, the second word of each cell.
+ *
+ * | bits  | meaning |
+ * |-------|---------|
+ * | 0–15  | hyperlink id from {@link Renderer.hyperlink}, 0 for none |
+ * | 16–23 | the attributes of {@link StyleWord} (bit 19 underline) |
+ * | 24–26 | underline style while bit 19 is set: 0 single (SGR 4), 1 double (4:2), 2 curly (4:3), 3 dotted (4:4), 4 dashed (4:5), 5–7 single |
+ * | 27–31 | not drawn, but part of the cell's value |
+ */
+export type RgbStyleWord = number;
+
+/**
+ * A colour word of the rgb layout (the third word of a cell is the
+ * foreground, the fourth the background): `0` the terminal's default,
+ * `0x01000000 | n` palette index n (0–255), `0x02000000 | 0xRRGGBB` that RGB
+ * colour. Any other word draws as the default colour, but still counts as a
+ * change.
+ */
+export type ColourWord = number;
+
 /** A terminal size: columns and rows. */
 export interface TerminalSize {
   cols: number;
@@ -86,19 +140,62 @@ export declare class Renderer {
    *
    * @throws {CelldeltaError} `"NumberExpected"` for a value that is not a
    *   number, `"GenericFailure"` for a value above 65535 or when the frame
-   *   storage cannot be allocated.
+   *   storage cannot be allocated; a `TypeError` for options that are not
+   *   an object (`"ObjectExpected"`), an option of the wrong type
+   *   (`"StringExpected"`, `"BooleanExpected"`) or an unknown `layout` or
+   *   `colors` name (`"InvalidArg"`).
    */
-  constructor(width: number, height: number);
+  constructor(width: number, height: number, options?: RendererOptions);
+
+  /**
+   * Empties the hyperlink and grapheme cluster tables, so that every id and
+   * cluster word may be given out again for other texts, and forgets what is
+   * on screen: the next frame is drawn whole. Ids and words handed out
+   * before must not be used afterwards.
+   */
+  clearTexts(): void;
+
+  /**
+   * The code point word (bit 31 set) under which rgb-layout cells draw
+   * `text`, a grapheme cluster of several code points; the same text gives
+   * the same word. The cell draws the whole text in the columns a terminal
+   * gives it: 2 for emoji ZWJ sequences, flags, keycaps and emoji
+   * presentation sequences, otherwise those of its first code point. The
+   * cell drawn after it always gets a cursor move of its own.
+   *
+   * @throws {CelldeltaError} a `RangeError` with code `"InvalidArg"` for
+   *   text of fewer than 2 code points, more than 128 bytes of UTF-8, or
+   *   holding a control character, and when 65,535 clusters are in use
+   *   (see {@link Renderer.clearTexts}); `"StringExpected"` for a non-string.
+   */
+  grapheme(text: string): number;
 
   /** The grid height in rows. */
   readonly height: number;
+
+  /**
+   * The id (1–65535) under which rgb-layout cells link to `uri`; the same URI
+   * gives the same id. Cells draw it as OSC 8 hyperlinks, closed before each
+   * update ends.
+   *
+   * @throws {CelldeltaError} a `RangeError` with code `"InvalidArg"` for an
+   *   empty URI, one longer than 2,048 bytes or holding anything but
+   *   printable ASCII 0x21–0x7E (percent-encode the rest), and when 65,535
+   *   URIs are in use (see {@link Renderer.clearTexts}); `"StringExpected"`
+   *   for a non-string.
+   */
+  hyperlink(uri: string): number;
+
+  /** The cell layout the renderer was made with. */
+  readonly layout: 'basic' | 'rgb';
 
   /**
    * Writes the update from the frame drawn last to `cells` to standard
    * output and remembers `cells` as drawn. Write failures are ignored.
    *
    * @throws {CelldeltaError} `"InvalidArg"` when `cells` is not a
-   *   `Uint32Array`, or holds fewer than 2 × width × height elements (then
+   *   `Uint32Array`, or holds fewer than 2 × width × height elements (4 ×
+   *   in the rgb layout; then
    *   nothing is drawn or remembered); `"GenericFailure"` when there is no
    *   memory for the update (nothing is drawn, and the next frame is drawn
    *   whole).

@@ -7,6 +7,9 @@ import {
   terminalSize,
   type CellArray,
   type CelldeltaError,
+  type ColourWord,
+  type RendererOptions,
+  type RgbStyleWord,
   type StyleWord,
   type TerminalGuardOptions,
   type TerminalSize,
@@ -26,6 +29,15 @@ renderer.render(cells);
 const update: string = renderer.renderDiff(cells);
 renderer.resize(width * 2, height);
 renderer.writeRaw(update);
+
+const options: RendererOptions = { layout: 'rgb', colors: '256', synchronized: true };
+const rich = new Renderer(2, 1, options);
+const layout: 'basic' | 'rgb' = rich.layout;
+const link: RgbStyleWord = rich.hyperlink('https://example.com/');
+const red: ColourWord = 0x02000000 | 0xff0000;
+rich.renderDiff(new Uint32Array([rich.grapheme('\u{1F1EF}\u{1F1F5}'), link, red, 0, WIDE_CONTINUATION, link, red, 0]));
+rich.clearTexts();
+void layout;
 
 const size: TerminalSize = terminalSize();
 const cols: number = size.cols;
@@ -79,6 +91,12 @@ new TerminalGuard({ mouse: 'hover' });
 new TerminalGuard({ mice: true });
 // @ts-expect-error the keyboard flags are a number
 new TerminalGuard({ kittyKeyboard: '1' });
+// @ts-expect-error the layout is one of two names
+new Renderer(2, 1, { layout: 'wide' });
+// @ts-expect-error a colour depth is a string
+new Renderer(2, 1, { colors: 256 });
+// @ts-expect-error the layout is read-only
+rich.layout = 'basic';
 // @ts-expect-error a size has cols and rows, not width
 terminalSize().width;
 
