@@ -88,6 +88,7 @@ export interface TextTables {
   readonly layout?: Layout;
   hyperlink(uri: string): number;
   grapheme(text: string): number;
+  clearTexts(): void;
 }
 
 export interface CellBufferOptions {
@@ -219,6 +220,13 @@ export declare class CellBuffer {
    * call this themselves.
    */
   hyperlink(uri: string): number;
+  /**
+   * Empties the renderer's hyperlink and cluster tables (its `clearTexts`)
+   * and gives the links and clusters this buffer's cells show new numbers,
+   * so the frame looks as before. For when `hyperlink` reports a full table.
+   * A TypeError without a renderer or in the basic layout.
+   */
+  clearTexts(): void;
   /** Keeps the part that still fits (never half of a wide character); new cells are spaces. */
   resize(width: number, height: number): void;
   /**
