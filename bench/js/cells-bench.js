@@ -165,12 +165,17 @@ function child() {
     cases[`styled basic ${name}`] = (n) => fillStyled(basic, rows, styles.basic, n);
     cases[`styled rgb ${name}`] = (n) => fillStyled(rgb, rows, styles.rgb, n);
     if (rgbDrawer !== null) {
-      // Bit 27 of the style word is drawn as nothing, like bit 24 above.
+      // Both styled frames as full redraws; bit 27 of an rgb style word, like
+      // bit 24 of a basic one, is drawn as nothing.
+      fillStyled(basic, rows, styles.basic, 1);
       fillStyled(rgb, rows, styles.rgb, 1);
-      const frame = rgb.cells.slice();
-      const marked = frame.slice();
-      for (let i = 1; i < marked.length; i += 4) marked[i] |= 1 << 27;
-      cases[`render rgb ${name}`] = (n) => redraws(rgbDrawer, [frame, marked], n);
+      for (const [layout, buffer, words, bit] of [['basic', basic, 2, 24], ['rgb', rgb, 4, 27]]) {
+        const frame = buffer.cells.slice();
+        const marked = frame.slice();
+        for (let i = 1; i < marked.length; i += words) marked[i] |= 1 << bit;
+        const drawer = layout === 'rgb' ? rgbDrawer : new Renderer(WIDTH, HEIGHT);
+        cases[`render styled ${layout} ${name}`] = (n) => redraws(drawer, [frame, marked], n);
+      }
     }
   }
   const names = Object.keys(cases);
@@ -194,13 +199,15 @@ function child() {
     };
     const basic = samples[`styled basic ${name}`];
     const rgb = samples[`styled rgb ${name}`];
-    const drawn = samples[`render rgb ${name}`];
+    const drawnRgb = samples[`render styled rgb ${name}`];
+    const drawnBasic = samples[`render styled basic ${name}`];
     result[`styled ${name}`] = {
       basic: median(basic),
       rgb: median(rgb),
       ratio: median(rgb.map((t, round) => t / basic[round])),
-      render: drawn ? median(drawn) : null,
-      renderRatio: drawn ? median(drawn.map((t, round) => t / render[round])) : null,
+      renderBasic: drawnBasic ? median(drawnBasic) : null,
+      render: drawnRgb ? median(drawnRgb) : null,
+      renderRatio: drawnRgb ? median(drawnRgb.map((t, round) => t / drawnBasic[round])) : null,
     };
   }
   fs.writeSync(3, `${JSON.stringify(result)}\n`);
@@ -240,20 +247,21 @@ async function run() {
   for (const row of rows.slice(1)) console.log(line(row));
   console.log('Per grid cell, median of the batches; put/render: median of the per-round ratios. render writes to /dev/null.');
   console.log(`\nThe rgb layout beside the basic layout: each row in ${SEGMENTS} puts from 5 styles (rgb: style objects with 24-bit colours)`);
-  const styled = [['lines', 'basic put', 'rgb put', 'rgb/basic', 'goal', 'rgb render', 'rgb/basic render']];
+  const styled = [['lines', 'basic put', 'rgb put', 'rgb/basic', 'goal', 'basic render', 'rgb render', 'rgb/basic']];
   for (const [name, label] of [['ascii', 'ASCII'], ['mixed', 'CJK, emoji, accented Latin']]) {
-    const { basic, rgb, ratio, render, renderRatio } = result[`styled ${name}`];
+    const { basic, rgb, ratio, renderBasic, render, renderRatio } = result[`styled ${name}`];
     const met = ratio <= 1;
     if (!met) misses.push(`rgb put, ${label}: ${ratio.toFixed(2)}x`);
-    styled.push([label, `${basic.toFixed(2)} ns`, `${rgb.toFixed(2)} ns`, `${ratio.toFixed(2)}x`, `<=1x ${met ? 'met' : 'MISSED'}`,
-      render === null ? 'n/a' : `${render.toFixed(2)} ns`, renderRatio === null ? 'n/a' : `${renderRatio.toFixed(2)}x`]);
+    const ns = (value) => (value === null ? 'n/a' : `${value.toFixed(2)} ns`);
+    styled.push([label, ns(basic), ns(rgb), `${ratio.toFixed(2)}x`, `<=1x ${met ? 'met' : 'MISSED'}`,
+      ns(renderBasic), ns(render), renderRatio === null ? 'n/a' : `${renderRatio.toFixed(2)}x`]);
   }
   const styledWidths = styled[0].map((_, c) => Math.max(...styled.map((row) => row[c].length)));
   const styledLine = (row) => row.map((cell, c) => (c === 0 ? cell.padEnd(styledWidths[c]) : cell.padStart(styledWidths[c]))).join('  ');
   console.log(styledLine(styled[0]));
   console.log(styledWidths.map((w) => '-'.repeat(w)).join('  '));
   for (const row of styled.slice(1)) console.log(styledLine(row));
-  console.log('rgb render: a full redraw of the rgb frame; rgb/basic render: over the basic full redraw above, per cell.');
+  console.log('render: a full redraw of the styled frame of each layout (n/a where the renderer has no rgb layout).');
   if (misses.length) console.log(`Goals missed: ${misses.join('; ')}`);
   return misses.length === 0;
 }
