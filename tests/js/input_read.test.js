@@ -49,7 +49,10 @@ test('the end of the stream gives out what is held, an unfinished paste too', as
   stream.end('x\x1b[200~half a paste');
   await once(stream, 'end');
   assert.deepEqual(events, [
-    { type: 'key', key: 'x', ctrl: false, alt: false, shift: false, sequence: 'x' },
+    {
+      type: 'key', key: 'x', ctrl: false, alt: false, shift: false, sequence: 'x',
+      super: false, hyper: false, meta: false, capsLock: false, numLock: false, action: 'press',
+    },
     { type: 'paste', text: 'half a paste' },
   ]);
 });
