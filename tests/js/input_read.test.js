@@ -44,7 +44,7 @@ test('a character split between reads waits for its last byte however long the q
   stop();
 });
 
-test('the end of the stream gives out what is held, an unfinished paste too', async () => {
+test('the end of the stream gives out what is held, an unfinished paste too, then an end event', async () => {
   const { stream, events } = reader();
   stream.end('x\x1b[200~half a paste');
   await once(stream, 'end');
@@ -54,7 +54,21 @@ test('the end of the stream gives out what is held, an unfinished paste too', as
       super: false, hyper: false, meta: false, capsLock: false, numLock: false, action: 'press',
     },
     { type: 'paste', text: 'half a paste' },
+    { type: 'end' },
   ]);
+  assert.equal(stream.listenerCount('data'), 0, 'reading has stopped');
+});
+
+test('an error on the stream ends reading with an end event that carries it, and is not thrown', async () => {
+  const { stream, events } = reader();
+  stream.write('a\x1b');
+  const failure = Object.assign(new Error('read EIO'), { code: 'EIO' });
+  const closed = new Promise((resolve) => stream.on('close', resolve));
+  stream.destroy(failure);
+  await closed;
+  assert.deepEqual(events.map((e) => e.type === 'key' ? e.key : e.type), ['a', 'escape', 'end']);
+  assert.equal(events[2].error, failure);
+  assert.equal(stream.listenerCount('error'), 0);
 });
 
 test('stop() ends reading at once, even in the middle of a chunk, and releases the stream', async () => {
