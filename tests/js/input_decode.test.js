@@ -197,6 +197,30 @@ test('a paste over maxPasteBytes comes in pieces of at most that many bytes, nev
   for (const wrong of [3, 4.5, '8', null]) assert.throws(() => new InputDecoder({ maxPasteBytes: wrong }), RangeError);
 });
 
+test('no paste piece holds more than maxPasteBytes bytes of UTF-8, invalid bytes (each a U+FFFD) included', () => {
+  const pastes = [
+    [0xff, 0xfe, 0x80, 0x80, 0x61, 0xff, 0xc3], // invalid bytes, and a character left unfinished at the end
+    [0x61, 0x62, 0x63, 0xe6, 0xbc], // three bytes, then an unfinished character: U+FFFD must not make it 6
+    [0xe0, 0x80, 0x80, 0xf0, 0x9f, 0x8e, 0x89, 0xed, 0xa0, 0x80, 0xc3, 0xa9],
+  ];
+  for (const maxPasteBytes of [4, 5, 7, 16]) {
+    for (const text of pastes) {
+      const input = bytes('\x1b[200~', text, '\x1b[201~');
+      const whole = decodeAll(input).map((e) => e.text).join('');
+      // Whole, and a byte a read.
+      const oneByOne = new InputDecoder({ maxPasteBytes });
+      for (const [label, events] of [
+        ['whole', decodeAll(input, { maxPasteBytes })],
+        ['a byte a read', [...[...input].flatMap((b) => oneByOne.decode(Buffer.from([b]))), ...oneByOne.end()]],
+      ]) {
+        const at = `${label}, ${Buffer.from(text).toString('hex')}, maxPasteBytes ${maxPasteBytes}`;
+        assert.ok(events.every((e) => e.type === 'paste' && Buffer.byteLength(e.text) <= maxPasteBytes), at);
+        assert.equal(events.map((e) => e.text).join(''), whole, at);
+      }
+    }
+  }
+});
+
 test('flush() resolves what a held escape prefix means on its own; an unfinished character or paste waits', () => {
   const held = [
     ['\x1b', [key('escape', '', '\x1b')]],
