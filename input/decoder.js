@@ -180,7 +180,7 @@ class InputDecoder {
       if (event === PASTE_START) this.#paste = new PasteText(this.#maxPasteBytes);
       else {
         events.push(event);
-        if (event.type === 'cursor' && this.#reportsExpected > 0) this.#reportsExpected--;
+        if (this.#reportsExpected > 0 && event.type === 'cursor') this.#reportsExpected--;
       }
       if (this.#givenUp) {
         this.#givenUp = false;

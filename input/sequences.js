@@ -117,24 +117,23 @@ function linuxFunctionKey(bytes, start) {
 // position report, so `CSI 1;m R` is one and not F3 with modifiers.
 function csiEvent(bytes, start, end, reportExpected) {
   const finalByte = bytes[end - 1];
-  const sequence = () => bytes.latin1Slice(start, end);
   let from = start + 2;
   const marker = bytes[from] >= 0x3c && bytes[from] <= 0x3f ? bytes[from++] : 0;
   if (finalByte === 0x79 && end - 2 > from && bytes[end - 2] === 0x24 && (marker === 0 || marker === 0x3f)) {
-    return modeReport(readParams(bytes, from, end - 2), marker !== 0) ?? unknown(sequence());
+    return modeReport(readParams(bytes, from, end - 2), marker !== 0) ?? unknownOf(bytes, start, end);
   }
   const params = readParams(bytes, from, end - 1);
   if (params === null) {
-    return (marker === 0 && protocolForm(bytes, from, end, sequence())) || unknown(sequence());
+    return (marker === 0 && protocolForm(bytes, from, end, bytes.latin1Slice(start, end))) || unknownOf(bytes, start, end);
   }
   if (marker === 0x3c && (finalByte === 0x4d || finalByte === 0x6d) && params.length === 3) {
-    return mouseEvent(params[0], params[1], params[2], finalByte === 0x6d) ?? unknown(sequence());
+    return mouseEvent(params[0], params[1], params[2], finalByte === 0x6d) ?? unknownOf(bytes, start, end);
   }
   if (marker === 0x3f) {
     const reply = finalByte === 0x75 ? keyboardFlags(params) : finalByte === 0x63 ? deviceAttributes(params) : null;
-    return reply ?? unknown(sequence());
+    return reply ?? unknownOf(bytes, start, end);
   }
-  if (marker !== 0) return unknown(sequence());
+  if (marker !== 0) return unknownOf(bytes, start, end);
   if (finalByte === 0x4d && params.length === 3) {
     const event = mouseEvent(params[0] - 32, params[1], params[2], false);
     if (event) return event;
@@ -143,13 +142,15 @@ function csiEvent(bytes, start, end, reportExpected) {
   } else if (finalByte === 0x52 && params.length === 2 && (reportExpected || !isModifiedF3(params))) {
     return cursorReport(params);
   } else if (finalByte === 0x75) {
-    return protocolKey(bytes, from, end - 1, sequence()) ?? unknown(sequence());
+    return protocolKey(bytes, from, end - 1, bytes.latin1Slice(start, end)) ?? unknownOf(bytes, start, end);
   } else {
-    const event = csiKey(params, String.fromCharCode(finalByte), sequence());
+    const event = csiKey(params, String.fromCharCode(finalByte), bytes.latin1Slice(start, end));
     if (event) return event;
   }
-  return unknown(sequence());
+  return unknownOf(bytes, start, end);
 }
+
+const unknownOf = (bytes, start, end) => unknown(bytes.latin1Slice(start, end));
 
 // `CSI 1;m R` with a modifier from 2 to 16 is also what F3 with modifiers sends.
 const isModifiedF3 = (params) => (params[0] === 1 || params[0] === DEFAULT) && params[1] >= 2 && params[1] <= 16;
