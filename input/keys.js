@@ -141,8 +141,7 @@ function modifiersAndAction(field, bitsOf) {
 // `CSI code[:shifted[:base]] [; mods[:event] [; text]] u`. `key` is the
 // key's own code (the unshifted character, `'a'` with `shift`); the typed
 // text comes in `text` when the terminal reports it.
-function protocolKey(bytes, from, to, sequence) {
-  const fields = readFields(bytes, from, to);
+function protocolKey(fields, sequence) {
   if (fields === null || fields.length > 3 || fields[0].length > 3) return null;
   const name = codeKey(fields[0][0]);
   const modifiers = modifiersAndAction(fields[1], protocolBits);

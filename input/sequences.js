@@ -122,6 +122,9 @@ function csiEvent(bytes, start, end, reportExpected) {
   if (finalByte === 0x79 && end - 2 > from && bytes[end - 2] === 0x24 && (marker === 0 || marker === 0x3f)) {
     return modeReport(readParams(bytes, from, end - 2), marker !== 0) ?? unknownOf(bytes, start, end);
   }
+  if (finalByte === 0x75 && marker === 0) {
+    return protocolKey(readFields(bytes, from, end - 1), bytes.latin1Slice(start, end)) ?? unknownOf(bytes, start, end);
+  }
   const params = readParams(bytes, from, end - 1);
   if (params === null) {
     return (marker === 0 && protocolForm(bytes, from, end, bytes.latin1Slice(start, end))) || unknownOf(bytes, start, end);
@@ -141,8 +144,6 @@ function csiEvent(bytes, start, end, reportExpected) {
     return PASTE_START;
   } else if (finalByte === 0x52 && params.length === 2 && (reportExpected || !isModifiedF3(params))) {
     return cursorReport(params);
-  } else if (finalByte === 0x75) {
-    return protocolKey(bytes, from, end - 1, bytes.latin1Slice(start, end)) ?? unknownOf(bytes, start, end);
   } else {
     const event = csiKey(params, String.fromCharCode(finalByte), bytes.latin1Slice(start, end));
     if (event) return event;
@@ -165,7 +166,6 @@ function protocolForm(bytes, from, end, sequence) {
   let name;
   if (LETTER_KEYS[final] && (first === 1 || first === DEFAULT)) name = LETTER_KEYS[final];
   else if (final === '~') name = TILDE_KEYS[first];
-  else if (final === 'u') return protocolKey(bytes, from, end - 1, sequence);
   return name ? protocolLegacyKey(fields, name, sequence) : null;
 }
 
