@@ -33,15 +33,18 @@ test('a lone ESC becomes the Escape key after the quiet time; an ESC the rest fo
   stop();
 });
 
-test('a character split between reads waits for its last byte however long the quiet time', async () => {
-  const { stream, events, stop } = reader({ escapeTimeout: 5 });
-  stream.write(Buffer.from([0xe6, 0xbc]));
-  await new Promise((resolve) => setTimeout(resolve, 60));
-  assert.deepEqual(events, []);
-  stream.write(Buffer.from([0xa2]));
-  await until(events, 1);
-  assert.deepEqual(keysOf(events), ['漢']);
-  stop();
+test('a character split between reads waits for its last byte however long the quiet time, after an ESC (Alt) too', async () => {
+  for (const [first, last, alt] of [[[0xe6, 0xbc], [0xa2], false], [[0x1b, 0xe6], [0xbc, 0xa2], true]]) {
+    const { stream, events, stop } = reader({ escapeTimeout: 5 });
+    stream.write(Buffer.from(first));
+    await new Promise((resolve) => setTimeout(resolve, 60));
+    assert.deepEqual(events, []);
+    stream.write(Buffer.from(last));
+    await until(events, 1);
+    assert.deepEqual(keysOf(events), ['漢']);
+    assert.equal(events[0].alt, alt);
+    stop();
+  }
 });
 
 test('the end of the stream gives out what is held, an unfinished paste too, then an end event', async () => {
