@@ -8,6 +8,7 @@
 // it is handed back with the answers, and what the decoder was in the
 // middle of goes back into the stream for the program's own reader.
 const { InputDecoder, HELD_STATE } = require('./decoder.js');
+const { listen } = require('./listen.js');
 
 const DEFAULT_QUERY_TIMEOUT_MS = 200;
 
@@ -134,14 +135,12 @@ function queryTerminal({ input = process.stdin, output = process.stdout, timeout
     const wasFlowing = input.readableFlowing === true;
     let timer = null;
     let settled = false;
+    let unlisten = null;
     const settle = () => {
       if (settled) return;
       settled = true;
       clearTimeout(timer);
-      input.off('data', onData);
-      input.off('end', settle);
-      input.off('error', settle);
-      input.off('close', settle);
+      unlisten();
       if (!wasFlowing) input.pause?.();
       handOver(decoder, input, events);
       resolve(query.result({ events }));
@@ -152,10 +151,7 @@ function queryTerminal({ input = process.stdin, output = process.stdout, timeout
       }
       if (query.done) settle();
     };
-    input.on('data', onData);
-    input.on('end', settle);
-    input.on('error', settle);
-    input.on('close', settle);
+    unlisten = listen(input, { data: onData, end: settle, error: settle, close: settle });
     input.resume?.();
     if (!ask(output)) return settle();
     timer = setTimeout(settle, timeout);

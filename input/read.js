@@ -9,6 +9,7 @@
 // must not take the process down with an unhandled 'error'.
 const { InputDecoder } = require('./decoder.js');
 const { TerminalQuery, ask, checkTimeout, notTerminal, DEFAULT_QUERY_TIMEOUT_MS } = require('./query.js');
+const { listen } = require('./listen.js');
 
 const DEFAULT_ESCAPE_TIMEOUT_MS = 30;
 
@@ -66,20 +67,14 @@ function readInput(stream, onEvent, { escapeTimeout = DEFAULT_ESCAPE_TIMEOUT_MS,
   const onEnd = () => finish();
   const onError = (error) => finish(error);
 
-  input.on('data', onData);
-  input.on('end', onEnd);
-  input.on('close', onEnd);
-  input.on('error', onError);
+  const unlisten = listen(input, { data: onData, end: onEnd, close: onEnd, error: onError });
   input.resume?.();
 
   function stop() {
     if (stopped) return;
     stopped = true;
     clearTimeout(timer);
-    input.off('data', onData);
-    input.off('end', onEnd);
-    input.off('close', onEnd);
-    input.off('error', onError);
+    unlisten();
     // A paused standard input no longer keeps the process alive.
     input.pause?.();
     for (const [, settle] of queries.slice()) settle();
