@@ -148,14 +148,12 @@ function clusterWidth(text, first) {
 }
 
 // A normalised grapheme as one cluster glyph, if it is several code points
-// whose first has columns of its own (a lone mark or a prepended character
-// has none, and draws as it does without clusters). Lone surrogates become
-// U+FFFD so that the text is well formed.
+// whose first has columns of its own (a lone mark, a prepended character or
+// a lone surrogate has none, and draws as it does without clusters). Lone
+// surrogates after it become U+FFFD so that the text is well formed.
 function pushCluster(text) {
-  let first = codePointAt(text, 0);
-  const firstUnits = first < 0 ? 1 : unitsOf(first);
-  if (firstUnits >= text.length) return false;
-  if (first < 0) first = REPLACEMENT;
+  const first = codePointAt(text, 0);
+  if (first < 0 || unitsOf(first) >= text.length) return false;
   const cls = classOf(first);
   if ((cls & WIDTH_BITS) === 0 || kindOf(cls) === BREAK) return false;
   const k = read.count;

@@ -7,7 +7,7 @@ const assert = require('node:assert/strict');
 const { Renderer } = require('./lib/native.js');
 const { emulator, write } = require('./lib/screen.js');
 const { rgbScreenMismatches } = require('./lib/rgb_screen.js');
-const { CellBuffer, WIDE_CONTINUATION } = require('../../cells.js');
+const { CellBuffer, WIDE_CONTINUATION, charWidth, textWidth } = require('../../cells.js');
 
 const CLUSTER_BIT = 0x80000000;
 
@@ -114,4 +114,49 @@ test('clearTexts empties the renderer\'s tables and keeps the frame as it was dr
   assert.deepEqual((await shownMismatches(term, renderer, buffer)).slice(0, 5), []);
   assert.throws(() => new CellBuffer(1, 1, { layout: 'rgb' }).clearTexts(), TypeError);
   term.dispose();
+});
+
+// What the rgb layout draws for text, the slow way: every grapheme that
+// Intl.Segmenter finds in the NFC text, whole when it is several code points
+// whose first takes columns, else its first code point that is not
+// zero-width (controls as spaces, lone surrogates as U+FFFD).
+function definedTexts(text) {
+  const texts = [];
+  for (const { segment } of new Intl.Segmenter(undefined, { granularity: 'grapheme' }).segment(text.normalize('NFC'))) {
+    const cps = [...segment].map((ch) => ch.codePointAt(0));
+    const lone = (c) => c >= 0xd800 && c <= 0xdfff;
+    const control = (c) => c < 0x20 || (c >= 0x7f && c < 0xa0);
+    if (cps.length > 1 && !lone(cps[0]) && !control(cps[0]) && charWidth(cps[0]) > 0 && Buffer.byteLength(segment) <= 128) {
+      texts.push(segment);
+      continue;
+    }
+    const cp = cps.find((c) => lone(c) || charWidth(c) !== 0);
+    if (cp === undefined) continue;
+    texts.push(lone(cp) ? '\ufffd' : control(cp) ? ' ' : String.fromCodePoint(cp));
+  }
+  return texts;
+}
+
+test('put in the rgb layout agrees with segmenting the NFC text, on long random mixes of hard cases', () => {
+  const pool = [
+    'a', 'e', ' ', '\u00e9', '\u0301', '\u0323', '\u0308', '\u200d', '\u200c', '\ufe0f', '\u20e3', '1', '\u{1f3fb}',
+    '\u{1f468}', '\u{1f469}', '\u2764', '\u{1f1e9}', '\u{1f1ea}', '\u1100', '\u1161', '\u11a8', '\u0600', '\u0915',
+    '\u094d', '\u0937', '\u093f', '\r', '\n', '\x1b', '\u200b', '\u4e2d', '\ud83d', '\u{1f525}',
+  ];
+  const renderer = new Renderer(1, 1, { layout: 'rgb' });
+  let seed = 7;
+  const random = (n) => {
+    seed = (Math.imul(seed, 1103515245) + 12345) >>> 0;
+    return (seed >>> 8) % n;
+  };
+  for (let round = 0; round < 200; round++) {
+    let text = '';
+    for (let k = 20 + random(300); k >= 0; k--) text += pool[random(pool.length)];
+    const width = textWidth(text, { layout: 'rgb' });
+    const buffer = new CellBuffer(Math.max(width, 1), 1, { layout: 'rgb', renderer });
+    assert.equal(buffer.put(0, 0, text), width);
+    const shown = [];
+    for (let x = 0; x < width; x++) if (buffer.charAt(x, 0) !== '') shown.push(buffer.charAt(x, 0));
+    assert.deepEqual(shown, definedTexts(text), JSON.stringify(text));
+  }
 });
