@@ -138,7 +138,7 @@ function calibrate(run) {
 
 function child() {
   const root = path.join(__dirname, '..', '..');
-  const { CellBuffer, style, textWidth } = require(path.join(root, 'cells.js'));
+  const { CellBuffer, style, textWidth } = require(path.join(root, 'lib', 'cells', 'index.js'));
   const { Renderer } = require(path.join(root, 'index.js'));
   const ascii = new CellBuffer(WIDTH, HEIGHT);
   const mixed = new CellBuffer(WIDTH, HEIGHT);

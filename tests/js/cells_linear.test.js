@@ -11,7 +11,7 @@
 // of times over the bounds.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { CellBuffer, textWidth } = require('../../cells.js');
+const { CellBuffer, textWidth } = require('../../lib/cells/index.js');
 
 let work = 0;
 

@@ -5,7 +5,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const {
   Attr, CellBuffer, WIDE_CONTINUATION, colorDepth, paletteColor, parseColor, rgbColor, style, textWidth,
-} = require('../../cells.js');
+} = require('../../lib/cells/index.js');
 
 const CONT = WIDE_CONTINUATION;
 const P = 0x01000000;

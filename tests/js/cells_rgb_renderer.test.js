@@ -7,7 +7,7 @@ const assert = require('node:assert/strict');
 const { Renderer } = require('./lib/native.js');
 const { emulator, write } = require('./lib/screen.js');
 const { rgbScreenMismatches } = require('./lib/rgb_screen.js');
-const { CellBuffer, WIDE_CONTINUATION, charWidth, textWidth } = require('../../cells.js');
+const { CellBuffer, WIDE_CONTINUATION, charWidth, textWidth } = require('../../lib/cells/index.js');
 
 const CLUSTER_BIT = 0x80000000;
 

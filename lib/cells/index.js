@@ -9,12 +9,12 @@
 // Intl.Segmenter and String.prototype.normalize for all but rare text.
 const {
   BASE, BREAK, SPACE, WIDTH_BITS, classOf, codePointAt, glyphs, kindOf, measure, onlyGlyph, read, readGlyphs, unitsOf,
-} = require('./cells/graphemes.js');
-const { asciiTable } = require('./cells/ascii.js');
-const { checkInteger, checkSide, checkText, checkWord, describe } = require('./cells/arguments.js');
-const { PALETTE, colorDepth, paletteColor, parseColor, rgbColor } = require('./cells/colors.js');
-const { Attr, basicStyle } = require('./cells/styles.js');
-const { defineRgbBuffer } = require('./cells/rgb-buffer.js');
+} = require('./graphemes.js');
+const { asciiTable } = require('./ascii.js');
+const { checkInteger, checkSide, checkText, checkWord, describe } = require('./arguments.js');
+const { PALETTE, colorDepth, paletteColor, parseColor, rgbColor } = require('./colors.js');
+const { Attr, basicStyle } = require('./styles.js');
+const { defineRgbBuffer } = require('./rgb-buffer.js');
 
 const WIDE_CONTINUATION = 0x110000;
 const DEFAULT_COLOR = 255;

@@ -16,7 +16,7 @@
 // one grapheme's first MAX_GRAPHEME units. A grapheme longer than that keeps
 // those units for what it draws; NFC could only combine a mark beyond them
 // with its base in text far outside the stream-safe format (30 marks).
-const data = require('../char-width-table.js');
+const data = require('./char-width-table.js');
 
 const SPACE = 0x20;
 const REPLACEMENT = 0xfffd;
