@@ -11,7 +11,7 @@ const { readInput } = require('celldelta/input');
 const { FrameClock } = require('./frame-clock.js');
 const { HIDDEN, HIDE, DEFAULT_SHAPE, normaliseCursor, cursorAfterFrame } = require('./cursor.js');
 const { installExits, reraise } = require('./exits.js');
-const { enterTerminal, terminalFds, detachLostTerminal, isLostTerminal } = require('./terminal.js');
+const { terminalFds, detachLostTerminal, isLostTerminal } = require('./terminal.js');
 
 const DEFAULT_FPS = 60;
 const LAYOUTS = ['basic', 'rgb'];
@@ -47,7 +47,7 @@ class Screen extends EventEmitter {
   #draw;
   #clock;
   #input;
-  #stopInput = null;
+  #reader = null;
   #uninstallExits = null;
   #terminalFds;
   #cursor = HIDDEN;
@@ -62,7 +62,7 @@ class Screen extends EventEmitter {
     this.#draw = draw;
     this.#input = options.input ?? process.stdin;
     this.#terminalFds = terminalFds();
-    this.#guard = enterTerminal(TerminalGuard, guardOptions(options));
+    this.#guard = new TerminalGuard(guardOptions(options));
     try {
       const { cols, rows } = this.#guard.getSize();
       this.#renderer = new Renderer(cols, rows, rendererOptions(options));
@@ -111,6 +111,13 @@ class Screen extends EventEmitter {
     if (!this.#ended) this.#clock.request();
   }
 
+  // Asked through the screen's own reader, so that replies answer it and
+  // everything else still arrives as events.
+  queryTerminal(options) {
+    if (this.#ended) return Promise.reject(new Error('Screen: queryTerminal after end()'));
+    return this.#reader.queryTerminal({ output: { write: (text) => this.#renderer.writeRaw(text) }, ...options });
+  }
+
   // Gives the terminal back, once; throws what the guard's leave() threw.
   end() {
     const failure = this.#restore({ reason: 'end' });
@@ -121,9 +128,7 @@ class Screen extends EventEmitter {
     const readOptions = {};
     if (escapeTimeout !== undefined) readOptions.escapeTimeout = escapeTimeout;
     if (maxPasteBytes !== undefined) readOptions.maxPasteBytes = maxPasteBytes;
-    this.#input.on('end', this.#onInputEnd);
-    this.#input.on('error', this.#onInputEnd);
-    this.#stopInput = readInput(this.#input, (event) => this.#onInput(event), readOptions);
+    this.#reader = readInput(this.#input, (event) => this.#onInput(event), readOptions);
     process.on('SIGWINCH', this.#onResize);
     this.#uninstallExits = installExits({
       signal: (signal) => this.#onSignal(signal),
@@ -133,15 +138,16 @@ class Screen extends EventEmitter {
   }
 
   #onInput(event) {
-    if (!OWN_EVENTS.has(event.type)) this.emit(event.type, event);
+    if (event.type === 'end') this.#onInputEnd(event.error);
+    else if (!OWN_EVENTS.has(event.type)) this.emit(event.type, event);
   }
 
   // A terminal in raw mode ends its input only when it hangs up; any other
-  // stream may simply end.
-  #onInputEnd = (error) => {
+  // stream may simply end, or fail, which is the program's to hear.
+  #onInputEnd(error) {
     if (isLostTerminal(this.#input, error)) this.#onSignal('SIGHUP');
     else if (error) this.emit('error', error);
-  };
+  }
 
   #onSignal(signal) {
     try {
@@ -199,9 +205,7 @@ class Screen extends EventEmitter {
     if (this.#ended) return null;
     this.#ended = true;
     this.#clock?.stop();
-    this.#stopInput?.();
-    this.#input.off('end', this.#onInputEnd);
-    this.#input.off('error', this.#onInputEnd);
+    this.#reader?.();
     process.off('SIGWINCH', this.#onResize);
     this.#uninstallExits?.();
     if (this.#shapeSent !== null) {

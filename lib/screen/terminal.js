@@ -1,23 +1,10 @@
 'use strict';
-// What a screen needs of the terminal beyond the guard: a guard made with
-// the options where the module takes them, and, once the terminal has hung
-// up, standard descriptors that no longer point at it.
+// What a screen needs of the terminal beyond the guard: once the terminal
+// has hung up, standard descriptors that no longer point at it.
 const fs = require('node:fs');
 const tty = require('node:tty');
 
 const STANDARD_FDS = [0, 1, 2];
-
-// A module that takes only today's `mouse` argument refuses an object with
-// BooleanExpected before it touches the terminal; the mouse is then all of
-// the options it can honour.
-function enterTerminal(TerminalGuard, options) {
-  try {
-    return new TerminalGuard(options);
-  } catch (error) {
-    if (error?.code !== 'BooleanExpected') throw error;
-    return new TerminalGuard(Boolean(options.mouse));
-  }
-}
 
 // The standard descriptors that are terminals now.
 const terminalFds = () => STANDARD_FDS.filter((fd) => tty.isatty(fd));
@@ -50,4 +37,4 @@ function detachLostTerminal(fdsThatWereTerminals) {
 const isLostTerminal = (stream, error) =>
   error?.code === 'EIO' || (stream?.isTTY === true && typeof stream.fd === 'number' && !tty.isatty(stream.fd));
 
-module.exports = { enterTerminal, terminalFds, detachLostTerminal, isLostTerminal };
+module.exports = { terminalFds, detachLostTerminal, isLostTerminal };

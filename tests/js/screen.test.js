@@ -23,6 +23,7 @@ function assertRestored(session, result) {
   );
   assert.equal(term.modes.mouseTrackingMode, 'none');
   assert.equal(term.modes.bracketedPasteMode, false);
+  assert.equal(term.modes.sendFocusMode, false);
   assert.equal(result.after, result.before, 'stty -g shows the settings from before');
   assert.equal(session.output.split('\x1b[?1049l').length - 1, 1, 'the alternate screen is left once');
 }
@@ -30,6 +31,8 @@ function assertRestored(session, result) {
 test('input arrives as key, mouse, paste and focus events; q ends the screen', async () => {
   const session = start('events');
   await session.waitForText('events 0');
+  const { modes } = session.term;
+  assert.deepEqual([modes.mouseTrackingMode, modes.sendFocusMode, modes.bracketedPasteMode], ['drag', true, true], 'the guard options');
   const inputs = ['x', '\x1b[1;5A', '\x1b[<0;3;2M', '\x1b[200~q is pasted\x1b[201~', '\x1b[I'];
   for (const [i, input] of inputs.entries()) {
     session.type(input);
@@ -40,12 +43,12 @@ test('input arrives as key, mouse, paste and focus events; q ends the screen', a
   const events = result.log.filter((entry) => !entry.end);
   assert.deepEqual(events.map(({ type, key, ctrl, action, button, x, y, text, focused }) =>
     JSON.parse(JSON.stringify({ type, key, ctrl, action, button, x, y, text, focused }))), [
-    { type: 'key', key: 'x', ctrl: false },
-    { type: 'key', key: 'up', ctrl: true },
+    { type: 'key', key: 'x', ctrl: false, action: 'press' },
+    { type: 'key', key: 'up', ctrl: true, action: 'press' },
     { type: 'mouse', action: 'press', button: 'left', x: 2, y: 1, ctrl: false },
     { type: 'paste', text: 'q is pasted' },
     { type: 'focus', focused: true },
-    { type: 'key', key: 'q', ctrl: false },
+    { type: 'key', key: 'q', ctrl: false, action: 'press' },
   ]);
   assert.deepEqual(result.log.filter((entry) => entry.end), [{ end: { reason: 'end' } }]);
   assert.equal(result.exitCode, 0, 'nothing keeps the process once the screen has ended');
