@@ -115,7 +115,7 @@ class Screen extends EventEmitter {
   // everything else still arrives as events.
   queryTerminal(options) {
     if (this.#ended) return Promise.reject(new Error('Screen: queryTerminal after end()'));
-    return this.#reader.queryTerminal({ output: { write: (text) => this.#renderer.writeRaw(text) }, ...options });
+    return this.#reader.queryTerminal({ ...options, output: { write: (text) => this.#renderer.writeRaw(text) } });
   }
 
   // Gives the terminal back, once; throws what the guard's leave() threw.
