@@ -55,8 +55,12 @@ test('input arrives as key, mouse, paste and focus events; q ends the screen', a
   assertRestored(session, result);
 });
 
-test('on a resize, buffer and renderer take the new size together and the next frame covers it all', async () => {
-  const session = start('resize', [], { cols: 40, rows: 10 });
+test('on a resize, buffer and renderer take the new size together and the next frame covers it all', async (t) => {
+  for (const layout of ['basic', 'rgb']) await t.test(layout, () => resizes(layout));
+});
+
+async function resizes(layout) {
+  const session = start('resize', [layout], { cols: 40, rows: 10 });
   // What the child draws at a size, row by row.
   const frame = (width, height) => Array.from({ length: height }, (_, y) => {
     if (y === height - 1) return '#'.repeat(width);
@@ -76,11 +80,11 @@ test('on a resize, buffer and renderer take the new size together and the next f
   const resizes = result.log.filter((entry) => entry.resize);
   assert.deepEqual(resizes.map((entry) => [entry.resize.width, entry.resize.height]), [[60, 15], [25, 6], [70, 20]]);
   for (const { resize, buffer, renderer } of resizes) {
-    assert.deepEqual(buffer, [resize.width, resize.height]);
-    assert.deepEqual(renderer, [resize.width, resize.height]);
+    assert.deepEqual(buffer, [resize.width, resize.height, layout]);
+    assert.deepEqual(renderer, [resize.width, resize.height, layout]);
   }
   assertRestored(session, result);
-});
+}
 
 test('frames: requests between two frames make one frame, and frames keep the interval', async () => {
   const session = start('frames');
