@@ -53,6 +53,7 @@ class Screen extends EventEmitter {
   #cursor = HIDDEN;
   #cursorShown = false;
   #shapeSent = null;
+  #drawing = false;
   #ended = false;
 
   constructor(options = {}) {
@@ -100,10 +101,11 @@ class Screen extends EventEmitter {
     return this.#cursor;
   }
 
-  // Takes effect with the next frame, which this asks for.
+  // Takes effect with the next frame, which this asks for; set while
+  // drawing, with the frame being drawn.
   set cursor(value) {
     this.#cursor = normaliseCursor(value);
-    this.requestFrame();
+    if (!this.#drawing) this.requestFrame();
   }
 
   // Everything asked between two frames is drawn by the one frame.
@@ -186,7 +188,12 @@ class Screen extends EventEmitter {
 
   #frame() {
     if (this.#ended) return;
-    this.#draw?.(this);
+    this.#drawing = true;
+    try {
+      this.#draw?.(this);
+    } finally {
+      this.#drawing = false;
+    }
     if (this.#ended) return; // draw may end the screen
     const renderer = this.#renderer;
     // The cursor would flicker along the drawing.

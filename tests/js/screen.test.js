@@ -118,6 +118,7 @@ test('the cursor is placed, shaped and shown after each frame, and hidden again'
     ['u', { x: 39, y: 9, hidden: false, shape: 'underline', blink: true }], // held inside the grid
     ['d', { x: 1, y: 1, hidden: false, shape: undefined, blink: undefined }], // no shape: the terminal's own
     ['h', { x: undefined, y: undefined, hidden: true, shape: undefined, blink: undefined }],
+    ['f', { x: 7, y: 3, hidden: false, shape: 'block', blink: false }], // set by the draw callback
   ];
   for (const [i, [key, expected]] of steps.entries()) {
     session.type(key);
@@ -130,7 +131,10 @@ test('the cursor is placed, shaped and shown after each frame, and hidden again'
     await session.waitFor(`the cursor after ${key}: ${JSON.stringify(expected)}`, matches);
   }
   session.type('q');
-  assertRestored(session, await session.finish());
+  const result = await session.finish();
+  // A cursor set while drawing belongs to that frame and asks for no other.
+  assert.deepEqual(result.log, [{ steps: steps.length, frames: steps.length + 1 }]);
+  assertRestored(session, result);
 });
 
 test('the terminal is given back on every way out, once, and the exit says how it ended', async (t) => {
