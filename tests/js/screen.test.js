@@ -116,9 +116,9 @@ test('the cursor is placed, shaped and shown after each frame, and hidden again'
     ['k', { x: 5, y: 2, hidden: false, shape: 'bar', blink: false }],
     ['n', { x: 5, y: 2, hidden: false, shape: 'bar', blink: false }], // kept across a frame that drew elsewhere
     ['u', { x: 39, y: 9, hidden: false, shape: 'underline', blink: true }], // held inside the grid
+    ['f', { x: 7, y: 3, hidden: false, shape: 'block', blink: false }], // set by the draw callback
     ['d', { x: 1, y: 1, hidden: false, shape: undefined, blink: undefined }], // no shape: the terminal's own
     ['h', { x: undefined, y: undefined, hidden: true, shape: undefined, blink: undefined }],
-    ['f', { x: 7, y: 3, hidden: false, shape: 'block', blink: false }], // set by the draw callback
   ];
   for (const [i, [key, expected]] of steps.entries()) {
     session.type(key);
