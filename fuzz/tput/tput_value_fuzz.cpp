@@ -6,7 +6,8 @@
 // Some inputs also go the whole way: a fake tput first on PATH prints the
 // text (repeated, to pass the pipe's capacity) on standard output and digits
 // on standard error, and tputValue must give exactly what the parser gives
-// for what was printed, ignoring standard error.
+// for what was printed, ignoring standard error, or refuse output beyond its
+// limit.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -84,7 +85,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < copies; ++i) out += text;
   writeFile("out", out);
   writeFile("err", std::string((mode >> 4) * 20000, '7'));
-  if (celldelta::tputValue("cols") != celldelta::parseTputDigits(out)) {
+  const auto got = celldelta::tputValue("cols");
+  if (out.size() > celldelta::kTputOutputLimit) {
+    if (got || got.error().message != celldelta::kTputTooMuchOutput.message) {
+      fail("tputValue took more output than its limit");
+    }
+  } else if (!got || *got != celldelta::parseTputDigits(out)) {
     fail("tputValue differs from the parse of what tput printed");
   }
   return 0;
