@@ -184,13 +184,17 @@ std::string_view typedArrayName(napi_typedarray_type type) noexcept {
 }
 
 // A value that is no typed array is refused as it always was: first by
-// whether the host can make a reference to it, which it cannot for most
-// primitives, and otherwise as no typed array. Only this path asks.
+// whether a reference could be made to it, which Node-API refuses for the
+// primitives that are not symbols, and otherwise as no typed array. The type
+// is asked rather than the host: the module declares a Node-API version
+// under which the host makes references to anything.
 BindingError notATypedArray(napi_env env, napi_value value, napi_status infoStatus) {
-  napi_ref ref = nullptr;
-  const napi_status referenced = napi_create_reference(env, value, 1, &ref);
-  if (referenced != napi_ok) return BindingError(referenced, "Failed to create reference from TypedArray");
-  (void)napi_delete_reference(env, ref);
+  napi_valuetype type = napi_undefined;
+  const napi_status typed = napi_typeof(env, value, &type);
+  if (typed != napi_ok) return BindingError(typed, "Failed to create reference from TypedArray");
+  const bool referable = type == napi_object || type == napi_function || type == napi_symbol ||
+                         type == napi_external;
+  if (!referable) return BindingError(BindingStatus::InvalidArg, "Failed to create reference from TypedArray");
   return BindingError(infoStatus, "Get TypedArray info failed");
 }
 

@@ -294,13 +294,14 @@ std::expected<std::string_view, EncodeError> encodeFrame(Renderer& renderer,
   return update->bytes;
 }
 
-std::expected<void, EncodeError> render(Renderer& renderer,
-                                              std::span<const std::uint32_t> cells,
-                                              OutputStream& out) {
+std::expected<Delivery, EncodeError> render(Renderer& renderer,
+                                            std::span<const std::uint32_t> cells,
+                                            OutputStream& out) {
   auto update = encodeFrame(renderer, cells);
   if (!update) return std::unexpected(update.error());
-  writeStdout(out, *update, Newlines::none);
-  return {};
+  if (writeStdout(out, *update, Newlines::none)) return Delivery::whole;
+  renderer.forgetScreen();
+  return Delivery::lost;
 }
 
 }  // namespace celldelta

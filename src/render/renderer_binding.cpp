@@ -41,10 +41,17 @@ BindingError encodeFailed(const EncodeError& failure) {
                           " x " + std::to_string(noMemory.height) + " cells");
 }
 
+constexpr std::string_view kDisposed =
+    "This Renderer was disposed: its frame storage is gone, so make a new Renderer";
+
 // What each JavaScript Renderer owns.
 struct RendererObject {
   Renderer renderer;
   ExternalMemory memory;
+  // Frames whose update did not all reach standard output; saturates.
+  std::uint32_t lostFrames = 0;
+  // Set by dispose(), which gives the storage back before the collector does.
+  bool disposed = false;
 
   // After every call that may change what the record holds.
   void reportMemory(napi_env env) noexcept { memory.report(env, renderer.retainedBytes()); }
@@ -56,7 +63,11 @@ void finalizeRenderer(napi_env env, void* data, void* /*hint*/) noexcept {
 }
 
 Result<RendererObject*> record(napi_env env, napi_value self) {
-  return unwrapLive<RendererObject>(env, self, kClassName);
+  auto object = unwrapLive<RendererObject>(env, self, kClassName);
+  if (object && (*object)->disposed) {
+    return std::unexpected(BindingError(BindingStatus::GenericFailure, kDisposed));
+  }
+  return object;
 }
 
 // The two unsigned 16-bit arguments of the constructor and resize.
@@ -120,9 +131,11 @@ Result<FrameCall> frameCall(napi_env env, napi_callback_info info) {
 Result<napi_value> renderToStdout(napi_env env, napi_callback_info info) {
   auto frame = frameCall(env, info);
   if (!frame) return passOn(frame);
-  auto drawn = celldelta::render(frame->object->renderer, frame->cells);
-  frame->object->reportMemory(env);
+  RendererObject& object = *frame->object;
+  auto drawn = celldelta::render(object.renderer, frame->cells);
+  object.reportMemory(env);
   if (!drawn) return std::unexpected(encodeFailed(drawn.error()));
+  if (*drawn == Delivery::lost && object.lostFrames != UINT32_MAX) ++object.lostFrames;
   return undefinedResult(env);
 }
 
@@ -197,10 +210,42 @@ Result<napi_value> writeText(napi_env env, napi_callback_info info) {
   return undefinedResult(env);
 }
 
+// Idempotent, as a disposer must be; the object stays, refusing every use.
+Result<napi_value> disposeRecord(napi_env env, napi_callback_info info) {
+  auto call = fetchCall<0>(env, info);
+  if (!call) return passOn(call);
+  auto found = unwrapLive<RendererObject>(env, call->self, kClassName);
+  if (!found) return passOn(found);
+  RendererObject& object = **found;
+  if (!object.disposed) {
+    object.disposed = true;
+    // A grid of no cells asks for no memory, so this cannot fail.
+    (void)object.renderer.resize(0, 0);
+    object.reportMemory(env);
+  }
+  return undefinedResult(env);
+}
+
+Result<napi_value> readLostFrames(napi_env env, napi_callback_info info) {
+  auto call = fetchCall<0>(env, info);
+  if (!call) return passOn(call);
+  auto renderer = record(env, call->self);
+  if (!renderer) return passOn(renderer);
+  return numberResult(env, (*renderer)->lostFrames, kU32Target);
+}
+
 }  // namespace
 
 napi_value rendererConstructor(napi_env env, napi_callback_info info) {
   return runCallback(env, [&] { return construct(env, info); });
+}
+
+napi_value rendererDispose(napi_env env, napi_callback_info info) {
+  return runCallback(env, [&] { return disposeRecord(env, info); });
+}
+
+napi_value rendererLostFrames(napi_env env, napi_callback_info info) {
+  return runCallback(env, [&] { return readLostFrames(env, info); });
 }
 
 napi_value rendererHeight(napi_env env, napi_callback_info info) {

@@ -7,7 +7,9 @@
 namespace celldelta::binding {
 
 napi_value rendererConstructor(napi_env env, napi_callback_info info);
+napi_value rendererDispose(napi_env env, napi_callback_info info);
 napi_value rendererHeight(napi_env env, napi_callback_info info);
+napi_value rendererLostFrames(napi_env env, napi_callback_info info);
 napi_value rendererRender(napi_env env, napi_callback_info info);
 napi_value rendererRenderDiff(napi_env env, napi_callback_info info);
 napi_value rendererResize(napi_env env, napi_callback_info info);
@@ -19,6 +21,8 @@ napi_value rendererWriteRaw(napi_env env, napi_callback_info info);
 inline constexpr PropertyEntry kRendererProperties[] = {
     constructorEntry(rendererConstructor),
     getterEntry("height", rendererHeight),
+    methodEntry("dispose", rendererDispose),
+    getterEntry("lostFrames", rendererLostFrames),
     methodEntry("render", rendererRender),
     methodEntry("renderDiff", rendererRenderDiff),
     methodEntry("resize", rendererResize),

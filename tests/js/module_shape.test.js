@@ -76,15 +76,17 @@ test('the TerminalGuard prototype holds getSize and leave, in order, as writable
 test('the Renderer prototype holds the members in order: accessors without setter, writable methods', () => {
   const proto = Renderer.prototype;
   const members = Object.getOwnPropertyNames(proto).filter((key) => key !== 'constructor');
-  assert.deepEqual(members, ['height', 'render', 'renderDiff', 'resize', 'setRowOffset', 'width', 'writeRaw']);
-  for (const name of ['height', 'width']) {
+  assert.deepEqual(members, ['height', 'dispose', 'lostFrames', 'render', 'renderDiff', 'resize', 'setRowOffset', 'width', 'writeRaw']);
+  assert.deepEqual(Object.getOwnPropertySymbols(proto), [Symbol.dispose]);
+  assert.equal(proto[Symbol.dispose], proto.dispose);
+  for (const name of ['height', 'lostFrames', 'width']) {
     const descriptor = Object.getOwnPropertyDescriptor(proto, name);
     assert.equal(typeof descriptor.get, 'function', name);
     assert.equal(descriptor.set, undefined, name);
     assert.equal(descriptor.enumerable, true, name);
     assert.equal(descriptor.configurable, true, name);
   }
-  assertMethods(proto, ['render', 'renderDiff', 'resize', 'setRowOffset', 'writeRaw']);
+  assertMethods(proto, ['dispose', 'render', 'renderDiff', 'resize', 'setRowOffset', 'writeRaw']);
   assert.deepEqual(Object.keys(new Renderer(1, 1)), [], 'instances carry no own properties');
 });
 
