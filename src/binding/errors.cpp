@@ -249,7 +249,9 @@ napi_value toJsError(napi_env env, BindingError error) noexcept {
     if (isError) return value;
   }
   napi_value object = nullptr;
-  const auto create = error.kind() == ErrorKind::TypeError ? napi_create_type_error : napi_create_error;
+  const auto create = error.kind() == ErrorKind::TypeError    ? napi_create_type_error
+                      : error.kind() == ErrorKind::RangeError ? napi_create_range_error
+                                                              : napi_create_error;
   create(env, makeString(env, statusName(error.status())), makeString(env, error.reason()), &object);
   if (auto cause = error.takeCause()) {
     napi_set_named_property(env, object, "cause", causeValue(env, std::move(*cause)));

@@ -92,8 +92,8 @@ class ThrownValueRef {
 };
 
 // Which constructor makes the thrown object: a plain Error for almost every
-// failure, a TypeError where JavaScript itself would throw one.
-enum class ErrorKind : std::uint8_t { Error, TypeError };
+// failure, a TypeError or RangeError where JavaScript itself would throw one.
+enum class ErrorKind : std::uint8_t { Error, TypeError, RangeError };
 
 class BindingError {
  public:
@@ -124,6 +124,12 @@ class BindingError {
     return error;
   }
 
+  static BindingError rangeError(BindingStatus status, std::string reason) noexcept {
+    BindingError error(status, std::move(reason));
+    error.kind_ = ErrorKind::RangeError;
+    return error;
+  }
+
   BindingError(BindingError&&) noexcept = default;
   BindingError& operator=(BindingError&&) noexcept = default;
   BindingError(const BindingError&) = delete;
@@ -138,6 +144,7 @@ class BindingError {
   bool hasCause() const noexcept { return cause_ != nullptr; }
 
   std::unique_ptr<BindingError> takeCause() noexcept { return std::move(cause_); }
+  void setCause(BindingError cause) { cause_ = std::make_unique<BindingError>(std::move(cause)); }
   ThrownValueRef takeValue() noexcept { return std::move(value_); }
 
  private:

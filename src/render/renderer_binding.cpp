@@ -118,12 +118,66 @@ struct FrameCall {
   std::span<const std::uint32_t> cells;
 };
 
+Result<napi_value> namedProperty(napi_env env, napi_value object, const char* name) {
+  napi_value value = nullptr;
+  const napi_status read = napi_get_named_property(env, object, name, &value);
+  if (read != napi_ok) return std::unexpected(BindingError(read, std::string("Failed to read `") + name + "`"));
+  return value;
+}
+
+// A side as the message shows it: the number as String() has it, else the
+// type of what was there instead.
+std::string sideText(napi_env env, napi_value side) {
+  napi_valuetype type = napi_undefined;
+  napi_value text = nullptr;
+  if (napi_typeof(env, side, &type) == napi_ok && type == napi_number &&
+      napi_coerce_to_string(env, side, &text) == napi_ok) {
+    if (auto digits = toText(env, text)) return *digits;
+  }
+  return std::string(valueTypeName(type));
+}
+
+bool sideIs(napi_env env, napi_value side, std::uint16_t wanted) {
+  napi_valuetype type = napi_undefined;
+  double value = 0;
+  return napi_typeof(env, side, &type) == napi_ok && type == napi_number &&
+         napi_get_value_double(env, side, &value) == napi_ok && value == wanted;
+}
+
+// The cells to draw: the argument itself, or the `cells` of an object that
+// has them (a CellBuffer) once its width and height are the renderer's.
+// Cells of another size would be drawn with the rows cut in the wrong places.
+Result<napi_value> cellsArgument(napi_env env, napi_value argument, const Renderer& renderer) {
+  bool typed = false;
+  napi_valuetype type = napi_undefined;
+  bool hasCells = false;
+  if (napi_is_typedarray(env, argument, &typed) != napi_ok || typed ||
+      napi_typeof(env, argument, &type) != napi_ok || type != napi_object ||
+      napi_has_named_property(env, argument, "cells", &hasCells) != napi_ok || !hasCells) {
+    return argument;
+  }
+  auto width = namedProperty(env, argument, "width");
+  if (!width) return passOn(width);
+  auto height = namedProperty(env, argument, "height");
+  if (!height) return passOn(height);
+  if (!sideIs(env, *width, renderer.width()) || !sideIs(env, *height, renderer.height())) {
+    return std::unexpected(BindingError::rangeError(
+        BindingStatus::InvalidArg,
+        "The cell buffer is " + sideText(env, *width) + " x " + sideText(env, *height) +
+            " cells but the Renderer is " + std::to_string(renderer.width()) + " x " +
+            std::to_string(renderer.height())));
+  }
+  return namedProperty(env, argument, "cells");
+}
+
 Result<FrameCall> frameCall(napi_env env, napi_callback_info info) {
   auto call = fetchCall<1>(env, info);
   if (!call) return passOn(call);
   auto renderer = record(env, call->self);
   if (!renderer) return passOn(renderer);
-  auto cells = toCellArray(env, call->args[0]);
+  auto argument = cellsArgument(env, call->args[0], (*renderer)->renderer);
+  if (!argument) return passOn(argument);
+  auto cells = toCellArray(env, *argument);
   if (!cells) return passOn(cells);
   return FrameCall{*renderer, *cells};
 }
