@@ -119,12 +119,19 @@ test('the entry explains why it has no module to give', async (t) => {
   fs.writeFileSync(broken, 'not a module');
   // [what, CELLDELTA_NATIVE, what standard error must say]
   const cases = [
-    ['nothing built', undefined, [/Error: celldelta: no native module for \w+-\w+: no prebuilt .*celldelta\.node and no build .*celldelta\.node/, /CELLDELTA_NATIVE/, /npm run build/, /CMake 3\.25/]],
+    ['nothing built', undefined, [/Error: celldelta: no native module for \w+-\w+: the package has no prebuilt binary for it, and none was built from source\. Build it from source with: node \S+\/scripts\/build\.js \(needs CMake 3\.25/]],
     ['override names a missing file', path.join(dir, 'missing.node'), [/CELLDELTA_NATIVE names .*missing\.node, which does not exist/]],
-    ['override names a broken file', broken, [/cannot load the native module .*broken\.node/, /npm run build/]],
+    ['override names a broken file', broken, [/cannot load the native module .*broken\.node/, /Build it from source with: node \S+\/scripts\/build\.js/]],
+    ['a prebuilt binary that does not load', undefined, [/Error: celldelta: no native module for \w+-\w+: \S+\/prebuilds\/\w+-\w+\/celldelta\.node does not load here \(.*\)\. Build it from source with: node \S+\/scripts\/build\.js/], broken],
   ];
-  for (const [what, override, patterns] of cases) {
+  for (const [what, override, patterns, prebuilt] of cases) {
     await t.test(what, () => {
+      const prebuiltFile = path.join(dir, 'prebuilds', `${process.platform}-${process.arch}`, 'celldelta.node');
+      fs.rmSync(path.join(dir, 'prebuilds'), { recursive: true, force: true });
+      if (prebuilt) {
+        fs.mkdirSync(path.dirname(prebuiltFile), { recursive: true });
+        fs.copyFileSync(prebuilt, prebuiltFile);
+      }
       const env = { ...process.env, CELLDELTA_NATIVE: override };
       if (override === undefined) delete env.CELLDELTA_NATIVE;
       const run = () =>
