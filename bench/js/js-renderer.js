@@ -252,6 +252,10 @@ class JsRenderer {
           if (columns === 0 || columns > width - x) {
             ch = 0x20;
             columns = 1;
+          } else if (columns > 2 && columns + 2 > width - x) {
+            // U+17D8 with too little room for its two spaces on a terminal
+            // that advances 3: spaces over all 3 columns.
+            ch = 0x20;
           }
         }
         const a = (st >>> 16) & 0xff;

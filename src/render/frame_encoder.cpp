@@ -78,11 +78,16 @@ inline char* putCoveredColumns(char* out, unsigned columns, Trackers& t) {
   return out;
 }
 
+// U+17D8, the one character of 3 columns, is drawn followed by two spaces
+// (see putCoveredColumns). On a terminal that advances 3 columns for it those
+// spaces land after its columns, so it is drawn only where they still fit in
+// the row; with 3 or 4 columns left, spaces stand in for all 3 of its columns.
 Glyph glyphOf(std::uint32_t cp, std::uint64_t columnsLeft) {
   if (cp < 0xA0) return {static_cast<char32_t>(static_cast<unsigned char>(asciiDrawn(cp))), 1};
   if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {U' ', 1};
   const unsigned columns = columnCount(static_cast<char32_t>(cp));
   if (columns == 0 || columns > columnsLeft) return {U' ', 1};
+  if (columns > 2 && columns + 2 > columnsLeft) return {U' ', columns};
   return {static_cast<char32_t>(cp), columns};
 }
 
