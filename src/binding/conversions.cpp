@@ -192,11 +192,12 @@ std::string_view typedArrayName(napi_typedarray_type type) noexcept {
 // under which the host makes references to anything.
 BindingError notATypedArray(napi_env env, napi_value value, napi_status infoStatus) {
   napi_valuetype type = napi_undefined;
+  constexpr std::string_view kNoReference = "Failed to create reference from TypedArray";
   const napi_status typed = napi_typeof(env, value, &type);
-  if (typed != napi_ok) return BindingError(typed, "Failed to create reference from TypedArray");
+  if (typed != napi_ok) return BindingError(typed, kNoReference);
   const bool referable = type == napi_object || type == napi_function || type == napi_symbol ||
                          type == napi_external;
-  if (!referable) return BindingError(BindingStatus::InvalidArg, "Failed to create reference from TypedArray");
+  if (!referable) return BindingError(BindingStatus::InvalidArg, kNoReference);
   return BindingError(infoStatus, "Get TypedArray info failed");
 }
 

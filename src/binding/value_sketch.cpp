@@ -13,8 +13,8 @@ namespace {
 constexpr unsigned kMaxDepth = 4;
 
 constexpr std::array<std::string_view, 11> kTypedArrayKinds{
-    "Int8Array",   "Uint8Array",   "Uint8ClampedArray", "Int16Array",
-    "Uint16Array", "Int32Array",   "Uint32Array",       "Float32Array",
+    "Int8Array",    "Uint8Array",    "Uint8ClampedArray", "Int16Array",
+    "Uint16Array",  "Int32Array",    "Uint32Array",       "Float32Array",
     "Float64Array", "BigInt64Array", "BigUint64Array",
 };
 
@@ -38,7 +38,8 @@ class Sketch {
 Result<std::string> leadingBytes(napi_env env, napi_value text, std::size_t most) {
   std::string bytes(most + 1, '\0');
   std::size_t copied = 0;
-  const napi_status read = napi_get_value_string_utf8(env, text, bytes.data(), bytes.size(), &copied);
+  const napi_status read =
+      napi_get_value_string_utf8(env, text, bytes.data(), bytes.size(), &copied);
   if (read != napi_ok) return failed(read);
   bytes.resize(copied);
   return bytes;
@@ -97,16 +98,28 @@ class Walker {
 
 Result<void> Walker::value(napi_value value, unsigned depth) {
   napi_valuetype type = napi_undefined;
-  if (const napi_status typed = napi_typeof(env_, value, &type); typed != napi_ok) return failed(typed);
+  if (const napi_status typed = napi_typeof(env_, value, &type); typed != napi_ok)
+    return failed(typed);
   switch (type) {
-    case napi_undefined: out_.add("undefined"); return {};
-    case napi_null: out_.add("null"); return {};
-    case napi_symbol: out_.add("Symbol()"); return {};
-    case napi_function: out_.add("function"); return {};
-    case napi_external: out_.add("External"); return {};
+    case napi_undefined:
+      out_.add("undefined");
+      return {};
+    case napi_null:
+      out_.add("null");
+      return {};
+    case napi_symbol:
+      out_.add("Symbol()");
+      return {};
+    case napi_function:
+      out_.add("function");
+      return {};
+    case napi_external:
+      out_.add("External");
+      return {};
     case napi_boolean: {
       bool flag = false;
-      if (const napi_status read = napi_get_value_bool(env_, value, &flag); read != napi_ok) return failed(read);
+      if (const napi_status read = napi_get_value_bool(env_, value, &flag); read != napi_ok)
+        return failed(read);
       out_.add(flag ? "true" : "false");
       return {};
     }
@@ -207,7 +220,8 @@ Result<void> Walker::sized(napi_value object, bool& done) {
 
 Result<void> Walker::array(napi_value array, unsigned depth) {
   std::uint32_t length = 0;
-  if (const napi_status measured = napi_get_array_length(env_, array, &length); measured != napi_ok) {
+  if (const napi_status measured = napi_get_array_length(env_, array, &length);
+      measured != napi_ok) {
     return failed(measured);
   }
   out_.add("[");
@@ -243,7 +257,8 @@ Result<void> Walker::properties(napi_value object, unsigned depth) {
     addQuoted(out_, *name);
     out_.add(":");
     napi_value property = nullptr;
-    if (status = napi_get_property(env_, object, key, &property); status != napi_ok) return failed(status);
+    if (status = napi_get_property(env_, object, key, &property); status != napi_ok)
+      return failed(status);
     if (auto shown = value(property, depth + 1); !shown) return shown;
   }
   out_.add("}");

@@ -121,7 +121,9 @@ struct FrameCall {
 Result<napi_value> namedProperty(napi_env env, napi_value object, const char* name) {
   napi_value value = nullptr;
   const napi_status read = napi_get_named_property(env, object, name, &value);
-  if (read != napi_ok) return std::unexpected(BindingError(read, std::string("Failed to read `") + name + "`"));
+  if (read != napi_ok) {
+    return std::unexpected(BindingError(read, std::string("Failed to read `") + name + "`"));
+  }
   return value;
 }
 
