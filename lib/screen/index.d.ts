@@ -59,6 +59,11 @@ export interface ResizeEvent {
   height: number;
 }
 
+/** See {@link ScreenEvents.lostFrame}. */
+export interface LostFrameEvent {
+  lostFrames: number;
+}
+
 /**
  * Why the screen ended: `end()`; a signal (SIGTERM, SIGINT), raised again
  * afterwards unless the program listens for it too; the terminal hung up
@@ -92,6 +97,12 @@ export interface ScreenEvents {
   resize: [event: ResizeEvent];
   /** After each frame has been written, cursor included. */
   frame: [];
+  /**
+   * The frame could not all be written (a full disk, a closed pipe): the
+   * renderer forgot it, so the next frame is drawn whole. `lostFrames` is the
+   * renderer's count so far.
+   */
+  lostFrame: [event: LostFrameEvent];
   /** Once, after the terminal was given back. */
   end: [event: ScreenEndEvent];
   /** The input stream failed while the terminal is still there. */

@@ -17,7 +17,7 @@ const DEFAULT_FPS = 60;
 const LAYOUTS = ['basic', 'rgb'];
 // Events the screen emits itself; an input event of one of these types is
 // not passed on under that name.
-const OWN_EVENTS = new Set(['resize', 'frame', 'end', 'error', 'newListener', 'removeListener']);
+const OWN_EVENTS = new Set(['resize', 'frame', 'lostFrame', 'end', 'error', 'newListener', 'removeListener']);
 
 function checkOptions({ fps = DEFAULT_FPS, draw = null, layout = 'basic' }) {
   if (typeof fps !== 'number' || !(fps > 0) || fps === Infinity) {
@@ -198,11 +198,15 @@ class Screen extends EventEmitter {
     const renderer = this.#renderer;
     // The cursor would flicker along the drawing.
     if (this.#cursorShown) renderer.writeRaw(HIDE);
-    renderer.render(this.#buffer.cells);
+    const lostBefore = renderer.lostFrames;
+    renderer.render(this.#buffer);
     const placed = cursorAfterFrame(this.#cursor, renderer.width, renderer.height, this.#shapeSent);
     if (placed.bytes) renderer.writeRaw(placed.bytes);
     this.#shapeSent = placed.shapeSent;
     this.#cursorShown = placed.bytes !== '';
+    // The renderer forgot the frame it could not write; the next one is
+    // drawn whole, and the program decides when that is.
+    if (renderer.lostFrames !== lostBefore) this.emit('lostFrame', { lostFrames: renderer.lostFrames });
     this.emit('frame');
   }
 

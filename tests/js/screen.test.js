@@ -137,6 +137,17 @@ test('the cursor is placed, shaped and shown after each frame, and hidden again'
   assertRestored(session, result);
 });
 
+test('a frame that cannot be written is reported, and the next frame is drawn whole', async () => {
+  const session = start('lost');
+  await session.waitForText('frame 2');
+  const shown = session.lines().slice(0, 4).map((line) => line.trimEnd());
+  assert.deepEqual(shown, ['frame 2', '', 'in every frame drawn', 'from the lost frame on']);
+  session.type('q');
+  const result = await session.finish();
+  assert.deepEqual(result.log, [{ lostFrame: { lostFrames: 1 } }]);
+  assertRestored(session, result);
+});
+
 test('the terminal is given back on every way out, once, and the exit says how it ended', async (t) => {
   // [how, exit code, the reason the screen gives]
   const CASES = [
