@@ -181,7 +181,6 @@ class Screen extends EventEmitter {
       this.#renderer.resize(old.width, old.height);
       throw error;
     }
-    this.#cursorShown = false;
     this.emit('resize', { width, height });
     this.requestFrame();
   }
