@@ -173,3 +173,16 @@ test('the terminal is given back on every way out, once, and the exit says how i
     });
   }
 });
+
+test('examples/counter.js counts keys and quits on q', async () => {
+  const session = new PtySession(path.join(__dirname, '..', '..', 'examples', 'counter.js'));
+  await session.waitForText('0 keys pressed; q quits.');
+  session.type('a');
+  await session.waitForText('1 keys pressed');
+  session.type('\x1b[A');
+  await session.waitForText('2 keys pressed');
+  session.type('q');
+  const result = await session.finish();
+  assert.equal(result.exitCode, 0);
+  assertRestored(session, result);
+});
