@@ -143,10 +143,10 @@ char* putAttributeSet(char* out, std::uint8_t set, Underline underline) {
   return putAttributes(out, static_cast<std::uint8_t>(set & ~(2 * kUnderlineBit - 1)));
 }
 
-// What the pass needs to know beyond the cells: the texts and the depth.
+// What the pass needs to know beyond the cells and the options it was
+// built for: the texts.
 struct Context {
   const Renderer& renderer;
-  ColorDepth depth;
 };
 
 inline char* closeLink(char* out, Trackers& t) {
@@ -173,20 +173,26 @@ __attribute__((noinline)) char* putLinkChange(char* out, std::uint16_t wanted, s
 }
 
 // The colour code to write for a colour word, as the depth shows it.
-template <Layout L>
-inline std::uint32_t shownCode(std::uint32_t word, ColorDepth depth) {
-  const Colour colour = L == Layout::rgb ? colourOfWord(word) : colourOfByte(word);
-  return colourCode(shownColour(colour, depth));
+template <Layout L, ColorDepth D>
+inline std::uint32_t shownCode(std::uint32_t word) {
+  if constexpr (L == Layout::rgb && D == ColorDepth::truecolor) {
+    // The code of a palette or RGB word is the word itself.
+    const bool valid = (word >> 24) == (kColourRgb >> 24) || (word & 0xFFFFFF00) == kColourPalette;
+    return valid ? word : 0;
+  } else {
+    const Colour colour = L == Layout::rgb ? colourOfWord(word) : colourOfByte(word);
+    return colourCode(shownColour(colour, D));
+  }
 }
 
 // One colour: nothing when the word is the one last drawn, or when it shows
 // as the colour the terminal already has.
-template <Layout L>
+template <Layout L, ColorDepth D>
 inline char* putColourChange(char* out, std::uint32_t word, std::uint32_t& lastWord, std::uint32_t& code,
-                             ColorDepth depth, bool background) {
+                             bool background) {
   if (word == lastWord) return out;
   lastWord = word;
-  const std::uint32_t wanted = shownCode<L>(word, depth);
+  const std::uint32_t wanted = shownCode<L, D>(word);
   if (wanted == code) return out;
   code = wanted;
   return putColourSgr(out, wanted, background);
@@ -194,7 +200,7 @@ inline char* putColourChange(char* out, std::uint32_t word, std::uint32_t& lastW
 
 // Writes what changes for a cell whose style words differ from the last.
 // Inlined into the cell loop, so that the trackers stay in registers.
-template <Layout L>
+template <Layout L, ColorDepth D>
 inline __attribute__((always_inline)) char* putStyleChange(char* out, const std::uint32_t* words, Trackers& t, const Context& context) {
   const std::uint32_t style = words[0];
   const auto attributes = static_cast<std::uint8_t>(style >> 16);
@@ -218,11 +224,11 @@ inline __attribute__((always_inline)) char* putStyleChange(char* out, const std:
     t.attributes = attributes;
     t.underline = underline;
   }
-  if (context.depth != ColorDepth::none) {
+  if constexpr (D != ColorDepth::none) {
     const std::uint32_t fgWord = L == Layout::rgb ? words[1] : (style & 0xFF);
     const std::uint32_t bgWord = L == Layout::rgb ? words[2] : ((style >> 8) & 0xFF);
-    out = putColourChange<L>(out, fgWord, t.fgWord, t.fg, context.depth, false);
-    out = putColourChange<L>(out, bgWord, t.bgWord, t.bg, context.depth, true);
+    out = putColourChange<L, D>(out, fgWord, t.fgWord, t.fg, false);
+    out = putColourChange<L, D>(out, bgWord, t.bgWord, t.bg, true);
   }
   if constexpr (L == Layout::rgb) {
     const auto wantedLink = static_cast<std::uint16_t>(style & 0xFFFF);
@@ -232,14 +238,14 @@ inline __attribute__((always_inline)) char* putStyleChange(char* out, const std:
 }
 
 // Nothing when the cell's style words are those of the cell drawn last.
-template <Layout L>
+template <Layout L, ColorDepth D>
 inline char* putStyle(char* out, const std::uint32_t* words, Trackers& t, const Context& context) {
   if constexpr (L == Layout::rgb) {
     if (words[0] == t.style && words[1] == t.fgWord && words[2] == t.bgWord) return out;
   } else {
     if (words[0] == t.style) return out;
   }
-  out = putStyleChange<L>(out, words, t, context);
+  out = putStyleChange<L, D>(out, words, t, context);
   t.style = words[0];
   return out;
 }
@@ -286,7 +292,7 @@ struct Walk {
 // From cell `next` on, writing into [out, limit + kMaxCellBytes); stops
 // early, with `next` at the next changed cell, when the room left might not
 // hold another cell.
-template <Layout L>
+template <Layout L, ColorDepth D>
 char* encodeCells(char* out, const char* limit, std::uint64_t& next, std::uint64_t total,
                   const std::uint32_t* in, std::uint32_t* stored, const Context& context, Trackers& trackers,
                   Walk& walk) {
@@ -308,7 +314,7 @@ char* encodeCells(char* out, const char* limit, std::uint64_t& next, std::uint64
     if (column != t.lastColumn + 1 || row != t.lastRow) {
       out = putCursor(out, walk.rowPrefix, row, column, renderer.rowOffset());
     }
-    out = putStyle<L>(out, cell + 1, t, context);
+    out = putStyle<L, D>(out, cell + 1, t, context);
     t.lastRow = row;
     t.lastColumn = column;
     if (cp - 0x20 < 0x5F) {  // printable ASCII: itself, one column
@@ -341,11 +347,11 @@ char* encodeCells(char* out, const char* limit, std::uint64_t& next, std::uint64
   return out;
 }
 
-template <Layout L>
+template <Layout L, ColorDepth D>
 UpdateCharacters encodeLayout(Renderer& renderer, const std::uint32_t* in, std::uint64_t total,
                               std::string& update) {
   std::uint32_t* stored = renderer.previousFrame().words().data();
-  const Context context{renderer, renderer.options().colors};
+  const Context context{renderer};
   Trackers trackers = afterReset<L>();
   Walk walk{Position(renderer.width()), {}};
   // Grows the update whenever the room left might not hold one more cell.
@@ -353,7 +359,7 @@ UpdateCharacters encodeLayout(Renderer& renderer, const std::uint32_t* in, std::
     const std::size_t used = update.size();
     const std::size_t room = std::max(update.capacity(), 2 * used + 2 * kMaxCellBytes);
     update.resize_and_overwrite(room, [&](char* data, std::size_t size) {
-      char* end = encodeCells<L>(data + used, data + size - kMaxCellBytes, i, total, in, stored, context,
+      char* end = encodeCells<L, D>(data + used, data + size - kMaxCellBytes, i, total, in, stored, context,
                                  trackers, walk);
       // No link state survives the update.
       if (i == total) end = closeLink(end, trackers);
@@ -366,10 +372,28 @@ UpdateCharacters encodeLayout(Renderer& renderer, const std::uint32_t* in, std::
 
 }  // namespace
 
+namespace {
+
+// One pass built for each layout and depth, so that neither is asked again
+// per cell.
+template <Layout L>
+UpdateCharacters encodeAtDepth(Renderer& renderer, const std::uint32_t* cells, std::uint64_t total,
+                               std::string& update) {
+  switch (renderer.options().colors) {
+    case ColorDepth::truecolor: return encodeLayout<L, ColorDepth::truecolor>(renderer, cells, total, update);
+    case ColorDepth::palette256: return encodeLayout<L, ColorDepth::palette256>(renderer, cells, total, update);
+    case ColorDepth::palette16: return encodeLayout<L, ColorDepth::palette16>(renderer, cells, total, update);
+    case ColorDepth::none: break;
+  }
+  return encodeLayout<L, ColorDepth::none>(renderer, cells, total, update);
+}
+
+}  // namespace
+
 UpdateCharacters encodeRichChanges(Renderer& renderer, const std::uint32_t* cells, std::uint64_t total,
                                    std::string& update) {
-  if (renderer.options().layout == Layout::rgb) return encodeLayout<Layout::rgb>(renderer, cells, total, update);
-  return encodeLayout<Layout::basic>(renderer, cells, total, update);
+  if (renderer.options().layout == Layout::rgb) return encodeAtDepth<Layout::rgb>(renderer, cells, total, update);
+  return encodeAtDepth<Layout::basic>(renderer, cells, total, update);
 }
 
 }  // namespace celldelta
