@@ -64,14 +64,10 @@ constexpr std::uint32_t colourCode(Colour colour) {
 }
 
 // A channel of an RGB colour as its decimal digits and the byte after them
-// (';' or 'm'), packed little-endian into one word with its size.
-struct Channel {
-  std::uint32_t bytes;
-  std::uint32_t size;
-};
-
-constexpr std::array<Channel, 256> channels(char after) {
-  std::array<Channel, 256> table{};
+// (';' or 'm'), packed little-endian into the low bytes of one word, with
+// their count in bits 32-39: one load gives both.
+constexpr std::array<std::uint64_t, 256> channels(char after) {
+  std::array<std::uint64_t, 256> table{};
   for (unsigned n = 0; n < 256; ++n) {
     char text[4] = {};
     unsigned size = 0;
@@ -79,9 +75,9 @@ constexpr std::array<Channel, 256> channels(char after) {
     if (n >= 10) text[size++] = static_cast<char>('0' + n / 10 % 10);
     text[size++] = static_cast<char>('0' + n % 10);
     text[size++] = after;
-    std::uint32_t bytes = 0;
-    for (unsigned k = 0; k < 4; ++k) bytes |= std::uint32_t{static_cast<unsigned char>(text[k])} << (8 * k);
-    table[n] = {bytes, size};
+    std::uint64_t entry = std::uint64_t{size} << 32;
+    for (unsigned k = 0; k < 4; ++k) entry |= std::uint64_t{static_cast<unsigned char>(text[k])} << (8 * k);
+    table[n] = entry;
   }
   return table;
 }
@@ -89,18 +85,22 @@ constexpr std::array<Channel, 256> channels(char after) {
 constexpr auto kChannelThenSemicolon = channels(';');
 constexpr auto kChannelThenFinal = channels('m');
 
-// "\e[38;2;r;g;bm" in three fixed-size copies: the opening, red and green
-// joined in one 8-byte word, then blue with the final byte. Every colour of
-// a full redraw may differ, so this is as hot as the cell loop.
+// "\e[38;2;r;g;bm" in fixed-size copies: the opening, then each channel
+// with the byte after it. Every colour of a full redraw may differ, so this
+// is as hot as the cell loop.
 inline char* putRgbSgr(char* out, std::uint32_t rgb, bool background) {
   std::memcpy(out, background ? "\x1b[48;2;" : "\x1b[38;2;", 8);
-  const Channel& red = kChannelThenSemicolon[(rgb >> 16) & 0xFF];
-  const Channel& green = kChannelThenSemicolon[(rgb >> 8) & 0xFF];
-  const Channel& blue = kChannelThenFinal[rgb & 0xFF];
-  const std::uint64_t redGreen = std::uint64_t{red.bytes} | std::uint64_t{green.bytes} << (8 * red.size);
-  std::memcpy(out + 7, &redGreen, 8);
-  std::memcpy(out + 7 + red.size + green.size, &blue.bytes, 4);
-  return out + 7 + red.size + green.size + blue.size;
+  const std::uint64_t red = kChannelThenSemicolon[(rgb >> 16) & 0xFF];
+  const std::uint64_t green = kChannelThenSemicolon[(rgb >> 8) & 0xFF];
+  const std::uint64_t blue = kChannelThenFinal[rgb & 0xFF];
+  // Each copy is 8 bytes: the count past the text is written over next.
+  char* at = out + 7;
+  std::memcpy(at, &red, 8);
+  at += red >> 32;
+  std::memcpy(at, &green, 8);
+  at += green >> 32;
+  std::memcpy(at, &blue, 8);
+  return at + (blue >> 32);
 }
 
 // "\e[38;2;r;g;bm", "\e[38;5;nm", "\e[39m", "\e[3Nm" / "\e[9Nm" and their
@@ -204,11 +204,13 @@ template <Layout L, ColorDepth D>
 inline __attribute__((always_inline)) char* putStyleChange(char* out, const std::uint32_t* words, Trackers& t, const Context& context) {
   const std::uint32_t style = words[0];
   const auto attributes = static_cast<std::uint8_t>(style >> 16);
-  const bool underlined = attributes & kUnderlineBit;
+  // Without a branch: whether a cell is underlined, and how, is as random
+  // as its attributes.
   Underline underline = Underline::single;
-  if (L == Layout::rgb && underlined) {
+  if constexpr (L == Layout::rgb) {
     const unsigned kind = (style >> 24) & 7;
-    underline = kind <= 4 ? static_cast<Underline>(kind) : Underline::single;
+    const unsigned styled = (attributes & kUnderlineBit) && kind <= 4 ? kind : 0;
+    underline = static_cast<Underline>(styled);
   }
   // SGR has no way to switch one attribute off that works everywhere, so
   // any change of the set, or of the underline's style, goes through a
