@@ -300,8 +300,10 @@ char* encodeCells(char* out, const char* limit, std::uint64_t& next, std::uint64
                   Walk& walk) {
   constexpr std::uint32_t W = kWords<L>;
   const Renderer& renderer = context.renderer;
-  // Worked on in a local, which the compiler can keep in registers.
+  // Worked on in locals, which the compiler can keep in registers.
   Trackers t = trackers;
+  Position position = walk.position;
+  const std::uint16_t rowOffset = renderer.rowOffset();
   std::uint64_t i = next;
   for (; i < total && out <= limit; i = nextChange<L>(in, stored, i + 1, total)) {
     const std::uint32_t* cell = in + W * i;
@@ -310,11 +312,11 @@ char* encodeCells(char* out, const char* limit, std::uint64_t& next, std::uint64
     // As in the fast path: the right half of a wide character draws nothing.
     if (cp == WIDE_CONTINUATION) continue;
 
-    walk.position.moveTo(i);
-    const std::uint32_t row = walk.position.row();
-    const std::uint32_t column = walk.position.column(i);
+    position.moveTo(i);
+    const std::uint32_t row = position.row();
+    const std::uint32_t column = position.column(i);
     if (column != t.lastColumn + 1 || row != t.lastRow) {
-      out = putCursor(out, walk.rowPrefix, row, column, renderer.rowOffset());
+      out = putCursor(out, walk.rowPrefix, row, column, rowOffset);
     }
     out = putStyle<L, D>(out, cell + 1, t, context);
     t.lastRow = row;
@@ -323,7 +325,7 @@ char* encodeCells(char* out, const char* limit, std::uint64_t& next, std::uint64
       *out++ = static_cast<char>(cp);
       continue;
     }
-    const std::uint64_t columnsLeft = walk.position.rowEnd() - i;
+    const std::uint64_t columnsLeft = position.rowEnd() - i;
     if constexpr (L == Layout::rgb) {
       if (cp & kClusterBit) {
         const auto cluster = renderer.cluster(cp);
@@ -345,6 +347,7 @@ char* encodeCells(char* out, const char* limit, std::uint64_t& next, std::uint64
     t.lastColumn = column + glyph.columns - 1;
   }
   trackers = t;
+  walk.position = position;
   next = i;
   return out;
 }
