@@ -286,7 +286,6 @@ class Screen extends EventEmitter {
     this.#clock?.stop();
     this.#reader?.();
     process.off('SIGWINCH', this.#onResize);
-    this.#uninstallExits?.();
     // The keyboard flags belong to the alternate screen, so they come off
     // before leave() switches back.
     const undo = (this.#keyboardFlags !== 0 ? POP_KEYBOARD_FLAGS : '') + (this.#shapeSent !== null ? DEFAULT_SHAPE : '');
@@ -299,6 +298,10 @@ class Screen extends EventEmitter {
     }
     const failure = this.#leaveQuietly();
     this.emit('end', detail);
+    // Only now: a second signal (a hangup comes from the kernel and from the
+    // shell) that found no listener would end the process before the
+    // program heard of the end.
+    this.#uninstallExits?.();
     return failure;
   }
 
