@@ -22,7 +22,9 @@ const SAMPLES = [
 const CUBE = Array.from({ length: 216 }, (_, i) => Object.freeze({ fg: FG, bg: 16 + i }));
 const GREYS = Array.from({ length: 24 }, (_, i) => Object.freeze({ fg: 232 + i, bg: 255 - i }));
 const CUBE_STEP_MS = 80;
-const HUE_STEP_MS = 40;
+// Every cell of the sweep changes at each step, so it steps a few times a
+// second rather than every frame.
+const HUE_STEP_MS = 250;
 
 // A file URL is printable ASCII (the rest percent-encoded), as links must be.
 const README_URI = pathToFileURL(path.join(__dirname, '..', '..', '..', 'README.md')).href;
@@ -49,7 +51,7 @@ function drawSamples(canvas, rect, y, samples) {
 // Upper halves in one hue, lower halves a sixth of the circle on: two rows
 // of the sweep per row of cells. Colour words go straight into the cells.
 function drawHues(canvas, rect, y, nowMs) {
-  const shift = Math.floor(nowMs / HUE_STEP_MS) * 3;
+  const shift = Math.floor(nowMs / HUE_STEP_MS) * 12;
   for (let i = 0; i < rect.w; i++) {
     const hue = (i * 360) / rect.w + shift;
     canvas.put(rect.x + i, y, '▀', 0, hueColor(hue % 360), hueColor((hue + 60) % 360));
