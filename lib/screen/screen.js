@@ -15,9 +15,9 @@ const { terminalFds, detachLostTerminal, isLostTerminal } = require('./terminal.
 
 const DEFAULT_FPS = 60;
 const LAYOUTS = ['basic', 'rgb'];
+const POP_KEYBOARD_FLAGS = '\x1b[<u';
 // Events the screen emits itself; an input event of one of these types is
 // not passed on under that name.
-const POP_KEYBOARD_FLAGS = '\x1b[<u';
 const OWN_EVENTS = new Set(['resize', 'frame', 'lostFrame', 'end', 'error', 'newListener', 'removeListener']);
 
 function checkOptions({ fps = DEFAULT_FPS, draw = null, layout = 'basic', synchronized }) {
