@@ -20,6 +20,7 @@ std::expected<void, FrameAllocationError> Renderer::resize(std::uint16_t width,
   previousFrame_ = std::move(*frame);
   width_ = width;
   height_ = height;
+  rowsInPlace_ = true;
   // Updates of the old size say nothing about the new one.
   std::string().swap(update_);
   std::u16string().swap(utf16_);
@@ -29,6 +30,7 @@ std::expected<void, FrameAllocationError> Renderer::resize(std::uint16_t width,
 
 void Renderer::forgetScreen() noexcept {
   std::ranges::fill(previousFrame_.words(), 0xFFFFFFFF);
+  rowsInPlace_ = true;
   std::string().swap(update_);
   std::u16string().swap(utf16_);
   recentSizes_.fill(0);

@@ -1,0 +1,359 @@
+// The road of one compact update:
+//
+// 1. Refuse a cell array too short for the grid; an unchanged frame ends
+//    with an empty update after one search over it.
+// 2. With fullWidth, and while the terminal rows show the stored frame,
+//    look for rows that moved; scroll them on the terminal when that saves
+//    bytes, and move them in the stored frame too.
+// 3. Row by row, each changed cell is stored and drawn: the shortest move
+//    to it, one SGR sequence for what differs from the pen, a hyperlink
+//    change, its text. A row that ends in blanks is also tried ending in
+//    CSI K, and the shorter of the two is kept.
+#include "render/compact_encoder.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "render/cell_glyph.hpp"
+#include "render/cursor_move.hpp"
+#include "render/first_difference.hpp"
+#include "render/plain_run.hpp"
+#include "render/scroll_plan.hpp"
+#include "render/sgr_merge.hpp"
+#include "render/update_bytes.hpp"
+
+namespace celldelta {
+namespace {
+
+using namespace std::string_view_literals;
+
+// The two layouts as the pass reads them.
+struct BasicLayout {
+  static constexpr unsigned kWords = 2;
+  static constexpr bool kPlainRuns = true;
+  static constexpr std::array<std::uint32_t, kWords> kBlank{0x20, 0x0000FFFF};
+  static CellStyle style(const std::uint32_t* cell) { return styleOfBasic(cell[1]); }
+};
+
+struct RgbLayout {
+  static constexpr unsigned kWords = 4;
+  static constexpr bool kPlainRuns = false;
+  static constexpr std::array<std::uint32_t, kWords> kBlank{0x20, 0, 0, 0};
+  static CellStyle style(const std::uint32_t* cell) { return styleOfRgb(cell[1], cell[2], cell[3]); }
+};
+
+// The update string, grown as it is written, with room asked for ahead of
+// each piece.
+class Writer {
+ public:
+  explicit Writer(std::string& s) : s_(s) {}
+  char* room(std::size_t n) {
+    if (s_.size() - used_ < n) {
+      const std::size_t size = std::max({2 * s_.size(), used_ + n, std::size_t{8192}});
+      s_.resize_and_overwrite(size, [](char*, std::size_t all) { return all; });
+    }
+    return s_.data() + used_;
+  }
+  void advance(char* end) { used_ = static_cast<std::size_t>(end - s_.data()); }
+  void put(std::string_view bytes) { advance(update_bytes::put(room(bytes.size()), bytes)); }
+  std::size_t size() const { return used_; }
+  void cut(std::size_t size) { used_ = size; }
+  void finish() { s_.resize(used_); }
+
+ private:
+  std::string& s_;
+  std::size_t used_ = 0;
+};
+
+// Room one cell may take besides link and cluster text: a move, an SGR
+// change, a 4-byte character.
+constexpr std::size_t kCellRoom = cursor::kMaxMoveBytes + sgr::kMaxChangeBytes + 8;
+// More than this many unchanged cells are never written again instead of a move.
+constexpr std::uint32_t kLongestRewrite = 3;
+
+constexpr std::string_view kLinkClose = "\x1b]8;;\x1b\\"sv;
+
+CellStyle writtenStyle(CellStyle style, ColorDepth depth) {
+  if (depth == ColorDepth::none) {
+    style.fg = {};
+    style.bg = {};
+  }
+  return style;
+}
+
+// What the terminal is taken to have; a copy is the state to go back to
+// when one way of drawing a row's end is dropped for another.
+struct TerminalState {
+  cursor::Position cursor;
+  CellStyle pen;
+  bool penKnown = false;
+  bool keyValid = false;  // penKey names the cell words that gave the pen
+  std::array<std::uint32_t, 3> penKey{};
+  std::uint16_t link = 0;  // the hyperlink open, 0 for none
+  char32_t written = 0;    // every character written, or-ed together
+  std::size_t bytes = 0;   // the update's size
+};
+
+template <class Layout>
+class CompactPass {
+  static constexpr unsigned kW = Layout::kWords;
+
+ public:
+  CompactPass(Renderer& renderer, const std::uint32_t* in, const RendererOptions& options, std::string& update)
+      : renderer_(renderer), in_(in), stored_(renderer.previousFrame().words().data()), width_(renderer.width()),
+        height_(renderer.height()), depth_(options.colors),
+        form_(options.colors == ColorDepth::palette16 ? sgr::PaletteForm::system : sgr::PaletteForm::indexed),
+        fullWidth_(options.fullWidth), out_(update) {
+    rows_.offset = renderer.rowOffset();
+    rows_.relativeMoves = std::uint32_t{rows_.offset} + height_ <= 0xFFFF;
+  }
+
+  UpdateCharacters run() {
+    const std::uint64_t total = std::uint64_t{width_} * height_;
+    std::uint64_t i = nextChange(0, total);
+    if (i == total) return UpdateCharacters::ascii;
+    if (scrollRows()) i = nextChange(0, total);
+    while (i < total) {
+      const auto y = static_cast<std::uint32_t>(i / width_);
+      drawRow(y, static_cast<std::uint32_t>(i - std::uint64_t{y} * width_));
+      i = nextChange(std::uint64_t{y + 1} * width_, total);
+    }
+    if (t_.link != 0) out_.put(kLinkClose);
+    out_.finish();
+    if (changed_ == total) renderer_.setRowsInPlace();
+    return t_.written < 0x80 ? UpdateCharacters::ascii : UpdateCharacters::beyondAscii;
+  }
+
+ private:
+  const std::uint32_t* cellIn(std::uint64_t i) const { return in_ + i * kW; }
+  std::uint32_t* cellStored(std::uint64_t i) const { return stored_ + i * kW; }
+
+  bool differs(std::uint64_t i) const { return std::memcmp(cellIn(i), cellStored(i), kW * 4) != 0; }
+
+  // The first changed cell at or after i (below end), or end.
+  std::uint64_t nextChange(std::uint64_t i, std::uint64_t end) const {
+    if (i >= end || differs(i)) return i;
+    return i + firstDifference(cellIn(i), cellStored(i), static_cast<std::size_t>((end - i) * kW)) / kW;
+  }
+
+  std::uint64_t index(std::uint32_t y, std::uint32_t x) const { return std::uint64_t{y} * width_ + x; }
+
+  // --- Scrolling ------------------------------------------------------------
+
+  bool scrollRows() {
+    if (!fullWidth_ || !renderer_.rowsInPlace() || !rows_.relativeMoves || height_ < 2) return false;
+    const scroll::Frame next{in_, width_, height_, kW};
+    const scroll::Frame stored{stored_, width_, height_, kW};
+    const auto plan = scroll::plan(next, stored, Layout::kBlank, rows_.offset, renderer_.scrollScratch());
+    if (!plan) return false;
+    // Scrolling fills the uncovered rows with the pen's background.
+    setPen(CellStyle{}, nullptr);
+    out_.advance(scroll::put(out_.room(scroll::kMaxScrollBytes), *plan, rows_.offset));
+    scroll::apply(*plan, stored_, width_, kW, Layout::kBlank);
+    t_.cursor.known = false;  // setting and resetting the region move the cursor home
+    return true;
+  }
+
+  // --- Rows -------------------------------------------------------------------
+
+  // Cells [from, end) of the row that are blank as drawn: a space with no
+  // background, underline, inverse, crossed-out or link. The column where the
+  // row's closing run of them starts.
+  bool blank(std::uint32_t y, std::uint32_t x) const {
+    const std::uint32_t* cell = cellIn(index(y, x));
+    if (glyphOfWord(cell[0], width_ - x).ch != U' ') return false;
+    const CellStyle s = writtenStyle(Layout::style(cell), depth_);
+    return s.bg.kind == Colour::Kind::none && (s.attributes & sgr::kVisibleOnBlank) == 0 && linkOf(cell) == 0;
+  }
+
+  std::uint32_t blankTail(std::uint32_t y) const {
+    std::uint32_t x = width_;
+    while (x > 0 && blank(y, x - 1)) --x;
+    return x;
+  }
+
+  void drawRow(std::uint32_t y, std::uint32_t first) {
+    const std::uint32_t tail = blankTail(y);
+    if (first < tail) drawCells(y, first, tail);
+    if (tail == width_) return;
+    const std::uint64_t rowStart = index(y, 0);
+    const std::uint64_t changedInTail = nextChange(rowStart + std::max(first, tail), rowStart + width_);
+    if (changedInTail == rowStart + width_) return;
+    // Both ways from the same state: the erase measured (it stores nothing),
+    // then the cells drawn (which stores them); the erase again if shorter.
+    const TerminalState before = snapshot();
+    putErase(y, tail);
+    const std::size_t eraseBytes = out_.size() - before.bytes;
+    restore(before);
+    drawCells(y, static_cast<std::uint32_t>(changedInTail - rowStart), width_);
+    if (eraseBytes < out_.size() - before.bytes) {
+      restore(before);
+      putErase(y, tail);
+    }
+  }
+
+  TerminalState snapshot() {
+    t_.bytes = out_.size();
+    return t_;
+  }
+  void restore(const TerminalState& s) {
+    t_ = s;
+    out_.cut(s.bytes);
+  }
+
+  void putErase(std::uint32_t y, std::uint32_t x) {
+    moveTo(y, x);
+    if (t_.link != 0) closeLink();
+    if (!t_.penKnown || t_.pen.bg.kind != Colour::Kind::none || (t_.pen.attributes & sgr::kVisibleOnBlank)) {
+      CellStyle safe = t_.penKnown ? t_.pen : CellStyle{};
+      safe.bg = {};
+      safe.attributes &= static_cast<std::uint8_t>(~sgr::kVisibleOnBlank);
+      setPen(safe, nullptr);
+    }
+    out_.put("\x1b[K"sv);
+  }
+
+  // --- Cells -------------------------------------------------------------------
+
+  void drawCells(std::uint32_t y, std::uint32_t from, std::uint32_t to) {
+    const std::uint64_t rowStart = index(y, 0);
+    for (std::uint64_t i = rowStart + from; i < rowStart + to; i = nextChange(i + 1, rowStart + to)) {
+      const std::uint32_t* cell = cellIn(i);
+      std::memcpy(cellStored(i), cell, kW * 4);
+      ++changed_;
+      // The right half of a wide character draws nothing.
+      if (cell[0] == WIDE_CONTINUATION) continue;
+      const auto x = static_cast<std::uint32_t>(i - rowStart);
+      const Glyph glyph = glyphOfWord(cell[0], width_ - x);
+      out_.room(kCellRoom);
+      moveTo(y, x);
+      usePen(cell);
+      useLink(cell);
+      char* out = update_bytes::putUtf8(out_.room(4), glyph.ch);
+      t_.written |= glyph.ch;
+      t_.cursor.column = x + glyph.columns;
+      if constexpr (Layout::kPlainRuns) {
+        if (glyph.ch - 0x20 < 0x5F) i = takePlainRun(out, i, rowStart + to);
+      }
+      out_.advance(out);
+      // At the right margin terminals differ: the position is not known.
+      if (t_.cursor.column >= width_) t_.cursor.known = false;
+    }
+  }
+
+  // Cells right of a printable ASCII character in its style word, one byte
+  // each. Returns the last cell taken.
+  std::uint64_t takePlainRun(char*& out, std::uint64_t i, std::uint64_t end) {
+    const std::uint64_t j = i + 1;
+    const std::uint32_t style = in_[i * kW + 1];
+    if (j >= end || !plain_run::joins(in_, stored_, j, style)) return i;
+    out_.advance(out);
+    out = out_.room(end - j + 8);
+    const std::uint64_t after = plain_run::Portable::take(out, j, end, style, in_, stored_);
+    t_.cursor.column += static_cast<std::uint32_t>(after - j);
+    changed_ += after - j;
+    return after - 1;
+  }
+
+  // The cursor to (y, x): the shortest move, or the unchanged cells between
+  // written again when they are fewer bytes and need no other pen or link.
+  void moveTo(std::uint32_t y, std::uint32_t x) {
+    const cursor::Position& at = t_.cursor;
+    if (at.known && at.row == y && at.column == x) return;
+    if (at.known && at.row == y && x > at.column && x - at.column <= kLongestRewrite && t_.keyValid) {
+      const std::size_t cost = cursor::moveCost(at, y, x, rows_);
+      const std::uint32_t gap = x - at.column;
+      if (gap <= cost && rewritable(y, at.column, x)) {
+        char* out = out_.room(gap);
+        for (std::uint32_t c = at.column; c < x; ++c) *out++ = static_cast<char>(cellIn(index(y, c))[0]);
+        out_.advance(out);
+        t_.cursor.column = x;
+        return;
+      }
+    }
+    out_.advance(cursor::putMove(out_.room(cursor::kMaxMoveBytes), at, y, x, rows_));
+    t_.cursor = {true, y, x};
+  }
+
+  bool rewritable(std::uint32_t y, std::uint32_t from, std::uint32_t to) const {
+    for (std::uint32_t c = from; c < to; ++c) {
+      const std::uint32_t* cell = cellIn(index(y, c));
+      if (cell[0] - 0x20 >= 0x5F || !samePenKey(cell)) return false;
+    }
+    return true;
+  }
+
+  bool samePenKey(const std::uint32_t* cell) const {
+    return std::memcmp(cell + 1, t_.penKey.data(), (kW - 1) * 4) == 0;
+  }
+
+  void usePen(const std::uint32_t* cell) {
+    if (t_.keyValid && samePenKey(cell)) return;
+    setPen(writtenStyle(Layout::style(cell), depth_), cell);
+  }
+
+  // Changes the pen; `cell` gives the words it came from, if any.
+  void setPen(const CellStyle& wanted, const std::uint32_t* cell) {
+    char* out = out_.room(sgr::kMaxChangeBytes);
+    out_.advance(sgr::putChange(out, t_.pen, t_.penKnown, wanted, form_));
+    t_.pen = wanted;
+    t_.penKnown = true;
+    t_.keyValid = cell != nullptr;
+    if (cell) std::memcpy(t_.penKey.data(), cell + 1, (kW - 1) * 4);
+  }
+
+  // --- Hyperlinks ---------------------------------------------------------------
+
+  std::uint16_t linkOf(const std::uint32_t* /*cell*/) const { return 0; }
+
+  void useLink(const std::uint32_t* cell) {
+    if (linkOf(cell) != t_.link) closeLink();
+  }
+
+  void closeLink() {
+    out_.put(kLinkClose);
+    t_.link = 0;
+    t_.keyValid = false;
+  }
+
+  Renderer& renderer_;
+  const std::uint32_t* in_;
+  std::uint32_t* stored_;
+  std::uint32_t width_;
+  std::uint32_t height_;
+  ColorDepth depth_;
+  sgr::PaletteForm form_;
+  bool fullWidth_;
+  cursor::Rows rows_;
+  Writer out_;
+  TerminalState t_;
+  std::uint64_t changed_ = 0;
+};
+
+}  // namespace
+
+std::expected<Update, EncodeError> encodeCompactUpdate(Renderer& renderer, std::span<const std::uint32_t> cells,
+                                                       const RendererOptions& options) {
+  const unsigned words = wordsPerCell(options.layout);
+  const std::uint64_t total = cellCount(renderer.width(), renderer.height());
+  if (cells.size() / words < total) return std::unexpected(CellArrayTooShort{total * words, cells.size()});
+  std::string& update = renderer.updateBuffer();
+  UpdateCharacters characters = UpdateCharacters::ascii;
+  try {
+    renderer.startUpdate();
+    if (total != 0) {
+      characters = options.layout == Layout::basic
+                       ? CompactPass<BasicLayout>(renderer, cells.data(), options, update).run()
+                       : CompactPass<RgbLayout>(renderer, cells.data(), options, update).run();
+    }
+  } catch (const std::bad_alloc&) {
+    renderer.forgetScreen();
+    return std::unexpected(UpdateAllocationError{renderer.width(), renderer.height()});
+  }
+  return Update{update, characters};
+}
+
+}  // namespace celldelta

@@ -1,0 +1,32 @@
+#pragma once
+// One SGR sequence for a change of style: every parameter that differs,
+// joined with ';' in a single "\e[...m". Two ways get there, and the shorter
+// one is written: a reset followed by everything the new style has, or
+// switching single attributes off (SGR 22-29) and sending only what differs.
+#include <cstddef>
+#include <cstdint>
+
+#include "render/cell_style.hpp"
+
+namespace celldelta::sgr {
+
+// How colours go out: palette indices 0-15 as SGR 30-37 / 90-97 (and their
+// background forms) for a terminal of sixteen colours, or as 38;5;n / 48;5;n.
+enum class PaletteForm : std::uint8_t { indexed, system };
+
+// The most bytes one change can take: a reset, eight attributes (the
+// underline with its style), two RGB colours, with the separators.
+inline constexpr std::size_t kMaxChangeBytes = 72;
+
+// The attributes that erasing with CSI K would carry onto the erased cells
+// on some terminal, so that the pen must be free of them before an erase.
+inline constexpr std::uint8_t kVisibleOnBlank = (1u << 3) | (1u << 5) | (1u << 7);
+
+// Writes the change from `from` to `to` at out and returns the new end;
+// nothing when they are equal. With fromKnown false nothing is assumed about
+// the terminal: the sequence starts with a reset. The link field is not part
+// of SGR and is ignored. Needs kMaxChangeBytes of room.
+char* putChange(char* out, const CellStyle& from, bool fromKnown, const CellStyle& to,
+                PaletteForm form);
+
+}  // namespace celldelta::sgr
