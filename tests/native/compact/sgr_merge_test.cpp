@@ -51,7 +51,7 @@ TEST(SgrMerge, ChoosesTheShorterWay) {
        styled(kBold, palette(196), palette(21)), true, styled(0, palette(196), palette(21)), "\x1b[22m"},
       {"22 takes faint with bold: faint goes out again", styled(kBold | kFaint, palette(100)), true,
        styled(kFaint, palette(100)), "\x1b[22;2m"},
-      {"the same without colours: the reset is as short", styled(kBold | kFaint), true, styled(kFaint),
+      {"the same without colours: the reset is shorter", styled(kBold | kFaint), true, styled(kFaint),
        "\x1b[0;2m"},
       {"many off, default colours: the reset is shorter",
        styled(kBold | kItalic | kUnderline | kInverse | kCrossed), true, styled(0), "\x1b[0m"},
