@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <cstdint>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "render/cell_glyph.hpp"
@@ -97,34 +99,41 @@ struct TerminalState {
   std::size_t bytes = 0;   // the update's size
 };
 
+struct PassResult {
+  UpdateCharacters characters;
+  bool everyCellDrawn;
+};
+
 template <class Layout>
 class CompactPass {
   static constexpr unsigned kW = Layout::kWords;
 
  public:
   CompactPass(Renderer& renderer, const std::uint32_t* in, const RendererOptions& options, std::string& update)
-      : renderer_(renderer), in_(in), stored_(renderer.previousFrame().words().data()), width_(renderer.width()),
+      : in_(in), stored_(renderer.previousFrame().words().data()), width_(renderer.width()),
         height_(renderer.height()), depth_(options.colors),
         form_(options.colors == ColorDepth::palette16 ? sgr::PaletteForm::system : sgr::PaletteForm::indexed),
-        fullWidth_(options.fullWidth), out_(update) {
+        out_(update) {
     rows_.offset = renderer.rowOffset();
     rows_.relativeMoves = std::uint32_t{rows_.offset} + height_ <= 0xFFFF;
   }
 
-  UpdateCharacters run() {
+  // The whole update, after the scroll if one is given. A pass gives up
+  // (returns nothing) once it has written more than `budget` bytes: the
+  // other way is shorter then.
+  std::optional<PassResult> run(const std::optional<scroll::Plan>& plan, std::size_t budget) {
     const std::uint64_t total = std::uint64_t{width_} * height_;
-    std::uint64_t i = nextChange(0, total);
-    if (i == total) return UpdateCharacters::ascii;
-    if (scrollRows()) i = nextChange(0, total);
-    while (i < total) {
+    if (plan) scrollBy(*plan);
+    for (std::uint64_t i = nextChange(0, total); i < total;) {
       const auto y = static_cast<std::uint32_t>(i / width_);
       drawRow(y, static_cast<std::uint32_t>(i - std::uint64_t{y} * width_));
+      if (out_.size() > budget) return std::nullopt;
       i = nextChange(std::uint64_t{y + 1} * width_, total);
     }
     if (t_.link != 0) out_.put(kLinkClose);
     out_.finish();
-    if (changed_ == total) renderer_.setRowsInPlace();
-    return t_.written < 0x80 ? UpdateCharacters::ascii : UpdateCharacters::beyondAscii;
+    return PassResult{t_.written < 0x80 ? UpdateCharacters::ascii : UpdateCharacters::beyondAscii,
+                      changed_ == total};
   }
 
  private:
@@ -141,20 +150,12 @@ class CompactPass {
 
   std::uint64_t index(std::uint32_t y, std::uint32_t x) const { return std::uint64_t{y} * width_ + x; }
 
-  // --- Scrolling ------------------------------------------------------------
-
-  bool scrollRows() {
-    if (!fullWidth_ || !renderer_.rowsInPlace() || !rows_.relativeMoves || height_ < 2) return false;
-    const scroll::Frame next{in_, width_, height_, kW};
-    const scroll::Frame stored{stored_, width_, height_, kW};
-    const auto plan = scroll::plan(next, stored, Layout::kBlank, rows_.offset, renderer_.scrollScratch());
-    if (!plan) return false;
+  void scrollBy(const scroll::Plan& plan) {
     // Scrolling fills the uncovered rows with the pen's background.
     setPen(CellStyle{}, nullptr);
-    out_.advance(scroll::put(out_.room(scroll::kMaxScrollBytes), *plan, rows_.offset));
-    scroll::apply(*plan, stored_, width_, kW, Layout::kBlank);
+    out_.advance(scroll::put(out_.room(scroll::kMaxScrollBytes), plan, rows_.offset));
+    scroll::apply(plan, stored_, width_, kW, Layout::kBlank);
     t_.cursor.known = false;  // setting and resetting the region move the cursor home
-    return true;
   }
 
   // --- Rows -------------------------------------------------------------------
@@ -164,7 +165,8 @@ class CompactPass {
   // row's closing run of them starts.
   bool blank(std::uint32_t y, std::uint32_t x) const {
     const std::uint32_t* cell = cellIn(index(y, x));
-    if (glyphOfWord(cell[0], width_ - x).ch != U' ') return false;
+    // The right half of a wide character is drawn by its left half.
+    if (cell[0] == WIDE_CONTINUATION || glyphOfWord(cell[0], width_ - x).ch != U' ') return false;
     const CellStyle s = writtenStyle(Layout::style(cell), depth_);
     return s.bg.kind == Colour::Kind::none && (s.attributes & sgr::kVisibleOnBlank) == 0 && linkOf(cell) == 0;
   }
@@ -319,19 +321,59 @@ class CompactPass {
     t_.keyValid = false;
   }
 
-  Renderer& renderer_;
   const std::uint32_t* in_;
   std::uint32_t* stored_;
   std::uint32_t width_;
   std::uint32_t height_;
   ColorDepth depth_;
   sgr::PaletteForm form_;
-  bool fullWidth_;
   cursor::Rows rows_;
   Writer out_;
   TerminalState t_;
   std::uint64_t changed_ = 0;
 };
+
+// Whether rows may be scrolled: only whole terminal rows, only while they
+// show the stored frame, and only where no row number wraps.
+bool mayScroll(const Renderer& renderer, const RendererOptions& options) {
+  return options.fullWidth && renderer.rowsInPlace() && renderer.height() >= 2 &&
+         std::uint32_t{renderer.rowOffset()} + renderer.height() <= 0xFFFF;
+}
+
+// A frame with changes. When some rows look moved, the update is made both
+// ways, with the scroll and without (the second stopping as soon as it is
+// the longer), and the shorter is kept. Either way the stored frame ends
+// equal to the frame.
+template <class Layout>
+UpdateCharacters encodeChanged(Renderer& renderer, const std::uint32_t* in, const RendererOptions& options) {
+  constexpr unsigned kW = Layout::kWords;
+  std::string& update = renderer.updateBuffer();
+  std::optional<scroll::Plan> plan;
+  if (mayScroll(renderer, options)) {
+    const scroll::Frame next{in, renderer.width(), renderer.height(), kW};
+    const scroll::Frame stored{renderer.previousFrame().words().data(), renderer.width(), renderer.height(), kW};
+    plan = scroll::plan(next, stored, Layout::kBlank, renderer.rowOffset(), renderer.scrollScratch());
+  }
+  std::optional<PassResult> result;
+  if (!plan) {
+    result = CompactPass<Layout>(renderer, in, options, update).run(std::nullopt, SIZE_MAX);
+  } else {
+    scroll::Scratch& scratch = renderer.scrollScratch();
+    const auto stored = renderer.previousFrame().words();
+    scratch.storedBefore.assign(stored.begin(), stored.end());
+    scratch.scrolled.clear();
+    const auto scrolled = CompactPass<Layout>(renderer, in, options, scratch.scrolled).run(plan, SIZE_MAX);
+    std::ranges::copy(scratch.storedBefore, stored.begin());
+    result = CompactPass<Layout>(renderer, in, options, update).run(std::nullopt, scratch.scrolled.size());
+    if (!result) {
+      update.swap(scratch.scrolled);
+      std::memcpy(stored.data(), in, stored.size_bytes());
+      result = scrolled;
+    }
+  }
+  if (result->everyCellDrawn) renderer.setRowsInPlace();
+  return result->characters;
+}
 
 }  // namespace
 
@@ -344,10 +386,11 @@ std::expected<Update, EncodeError> encodeCompactUpdate(Renderer& renderer, std::
   UpdateCharacters characters = UpdateCharacters::ascii;
   try {
     renderer.startUpdate();
-    if (total != 0) {
-      characters = options.layout == Layout::basic
-                       ? CompactPass<BasicLayout>(renderer, cells.data(), options, update).run()
-                       : CompactPass<RgbLayout>(renderer, cells.data(), options, update).run();
+    const std::uint32_t* stored = renderer.previousFrame().words().data();
+    const auto frameWords = static_cast<std::size_t>(total * words);
+    if (total != 0 && firstDifference(cells.data(), stored, frameWords) != frameWords) {
+      characters = options.layout == Layout::basic ? encodeChanged<BasicLayout>(renderer, cells.data(), options)
+                                                   : encodeChanged<RgbLayout>(renderer, cells.data(), options);
     }
   } catch (const std::bad_alloc&) {
     renderer.forgetScreen();

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace celldelta::scroll {
@@ -52,6 +53,10 @@ struct Scratch {
   std::vector<std::uint64_t> storedPrints;
   std::vector<std::uint32_t> table;  // stored rows by fingerprint, open addressing
   std::vector<std::uint32_t> votes;  // by distance
+  // The stored frame before a scroll, and the update that scrolls, while
+  // the update without the scroll is made to compare.
+  std::vector<std::uint32_t> storedBefore;
+  std::string scrolled;
 };
 
 std::optional<Plan> plan(const Frame& next, const Frame& stored, std::span<const std::uint32_t> blank,
