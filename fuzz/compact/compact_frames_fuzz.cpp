@@ -20,7 +20,6 @@
 
 #include "compact_screen.hpp"
 #include "render/char_width.hpp"
-#include "render/compact_encoder.hpp"
 #include "render/frame_encoder.hpp"
 
 namespace celldelta::fuzz {
@@ -201,7 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.compact = true;
   options.fullWidth = (flags & 2) != 0;
   auto offset = in.ConsumeIntegralInRange<std::uint16_t>(0, kMaxOffset);
-  auto compact = Renderer::create(width, height);
+  auto compact = Renderer::create(width, height, options);
   auto basic = Renderer::create(width, height);
   if (!compact || !basic) return 0;
   compact->setRowOffset(offset);
@@ -241,23 +240,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         continue;
     }
     if (doubleWidthRule) keepDoubleWidthRule(frame, width, height);
-    auto update = encodeCompactUpdate(*compact, frame, options);
+    auto update = encodeFrame(*compact, frame);
     auto reference = encodeFrame(*basic, frame);
     if (!update || !reference) fail("a frame of the right size was refused", "");
     if (std::getenv("COMPACT_TRACE")) {
       std::fprintf(stderr, "frame %d (w %u h %u off %u full %d):", frames, width, height, offset, options.fullWidth);
-      for (const char b : update->bytes) std::fprintf(stderr, (b >= 0x20 && b < 0x7f) ? "%c" : "<%02x>", b & 0xff);
+      for (const char b : *update) std::fprintf(stderr, (b >= 0x20 && b < 0x7f) ? "%c" : "<%02x>", b & 0xff);
       std::fprintf(stderr, "\n");
     }
-    if (auto fault = screen.replay(update->bytes)) fail(*fault, update->bytes);
-    if (update->bytes.size() > reference->size()) fail("longer than the default encoder's update", update->bytes);
+    if (auto fault = screen.replay(*update)) fail(*fault, *update);
+    if (update->size() > reference->size()) fail("longer than the default encoder's update", *update);
     const auto stored = compact->previousFrame().words();
     if (!std::equal(stored.begin(), stored.end(), frame.begin(), frame.end())) {
-      fail("the stored frame differs from the frame encoded", update->bytes);
+      fail("the stored frame differs from the frame encoded", *update);
     }
   }
-  auto again = encodeCompactUpdate(*compact, frame, options);
-  if (!again || !again->bytes.empty()) fail("the same frame again drew something", again ? again->bytes : "");
+  auto again = encodeFrame(*compact, frame);
+  if (!again || !again->empty()) fail("the same frame again drew something", again.value_or(""));
   if (doubleWidthRule) {
     if (const std::string mismatch = screenMismatch(screen, frame, width, height); !mismatch.empty()) {
       fail(mismatch, "");

@@ -19,12 +19,14 @@
 #include <optional>
 #include <string>
 
-#include "render/cell_glyph.hpp"
+#include "render/colour_depth.hpp"
 #include "render/cursor_move.hpp"
 #include "render/first_difference.hpp"
+#include "render/glyph.hpp"
 #include "render/plain_run.hpp"
 #include "render/scroll_plan.hpp"
 #include "render/sgr_merge.hpp"
+#include "render/text_checks.hpp"
 #include "render/update_bytes.hpp"
 
 namespace celldelta {
@@ -34,6 +36,7 @@ using namespace std::string_view_literals;
 
 // The two layouts as the pass reads them.
 struct BasicLayout {
+  static constexpr Layout kLayout = Layout::basic;
   static constexpr unsigned kWords = 2;
   static constexpr bool kPlainRuns = true;
   static constexpr std::array<std::uint32_t, kWords> kBlank{0x20, 0x0000FFFF};
@@ -41,6 +44,7 @@ struct BasicLayout {
 };
 
 struct RgbLayout {
+  static constexpr Layout kLayout = Layout::rgb;
   static constexpr unsigned kWords = 4;
   static constexpr bool kPlainRuns = false;
   static constexpr std::array<std::uint32_t, kWords> kBlank{0x20, 0, 0, 0};
@@ -78,11 +82,11 @@ constexpr std::uint32_t kLongestRewrite = 3;
 
 constexpr std::string_view kLinkClose = "\x1b]8;;\x1b\\"sv;
 
+// The style with its colours as the depth writes them; at depth none every
+// colour is left as the default, which no SGR sequence then needs to name.
 CellStyle writtenStyle(CellStyle style, ColorDepth depth) {
-  if (depth == ColorDepth::none) {
-    style.fg = {};
-    style.bg = {};
-  }
+  style.fg = writtenColour(style.fg, depth).value_or(Colour{});
+  style.bg = writtenColour(style.bg, depth).value_or(Colour{});
   return style;
 }
 
@@ -109,11 +113,9 @@ class CompactPass {
   static constexpr unsigned kW = Layout::kWords;
 
  public:
-  CompactPass(Renderer& renderer, const std::uint32_t* in, const RendererOptions& options, std::string& update)
-      : in_(in), stored_(renderer.previousFrame().words().data()), width_(renderer.width()),
-        height_(renderer.height()), depth_(options.colors),
-        form_(options.colors == ColorDepth::palette16 ? sgr::PaletteForm::system : sgr::PaletteForm::indexed),
-        out_(update) {
+  CompactPass(Renderer& renderer, const std::uint32_t* in, std::string& update)
+      : renderer_(renderer), in_(in), stored_(renderer.previousFrame().words().data()),
+        width_(renderer.width()), height_(renderer.height()), depth_(renderer.options().colors), out_(update) {
     rows_.offset = renderer.rowOffset();
     rows_.relativeMoves = std::uint32_t{rows_.offset} + height_ <= 0xFFFF;
   }
@@ -166,7 +168,9 @@ class CompactPass {
   bool blank(std::uint32_t y, std::uint32_t x) const {
     const std::uint32_t* cell = cellIn(index(y, x));
     // The right half of a wide character is drawn by its left half.
-    if (cell[0] == WIDE_CONTINUATION || glyphOfWord(cell[0], width_ - x).ch != U' ') return false;
+    if (cell[0] == WIDE_CONTINUATION || cluster(cell[0], width_ - x) || glyphOf(cell[0], width_ - x).ch != U' ') {
+      return false;
+    }
     const CellStyle s = writtenStyle(Layout::style(cell), depth_);
     return s.bg.kind == Colour::Kind::none && (s.attributes & sgr::kVisibleOnBlank) == 0 && linkOf(cell) == 0;
   }
@@ -229,11 +233,20 @@ class CompactPass {
       // The right half of a wide character draws nothing.
       if (cell[0] == WIDE_CONTINUATION) continue;
       const auto x = static_cast<std::uint32_t>(i - rowStart);
-      const Glyph glyph = glyphOfWord(cell[0], width_ - x);
+      const auto clusterText = cluster(cell[0], width_ - x);
       out_.room(kCellRoom);
       moveTo(y, x);
       usePen(cell);
       useLink(cell);
+      if (clusterText) {
+        // Terminals disagree on how wide a cluster is: whatever it took, the
+        // next cell drawn gets a move of its own.
+        out_.put(clusterText->utf8);
+        t_.written |= 0x80;
+        t_.cursor.known = false;
+        continue;
+      }
+      const Glyph glyph = glyphOf(cell[0], width_ - x);
       char* out = update_bytes::putUtf8(out_.room(4), glyph.ch);
       t_.written |= glyph.ch;
       t_.cursor.column = x + glyph.columns;
@@ -244,6 +257,18 @@ class CompactPass {
       // At the right margin terminals differ: the position is not known.
       if (t_.cursor.column >= width_) t_.cursor.known = false;
     }
+  }
+
+  // The text of a cluster cell that fits in what is left of the row; a
+  // cluster that does not, or a word never given out, draws as a space.
+  std::optional<ClusterView> cluster(std::uint32_t cp, std::uint32_t columnsLeft) const {
+    if constexpr (Layout::kLayout == celldelta::Layout::rgb) {
+      if (cp & kClusterBit) {
+        const auto view = renderer_.cluster(cp);
+        if (view && view->columns <= columnsLeft) return view;
+      }
+    }
+    return std::nullopt;
   }
 
   // Cells right of a printable ASCII character in its style word, one byte
@@ -283,7 +308,7 @@ class CompactPass {
   bool rewritable(std::uint32_t y, std::uint32_t from, std::uint32_t to) const {
     for (std::uint32_t c = from; c < to; ++c) {
       const std::uint32_t* cell = cellIn(index(y, c));
-      if (cell[0] - 0x20 >= 0x5F || !samePenKey(cell)) return false;
+      if (cell[0] - 0x20 >= 0x5F || !samePenKey(cell) || linkOf(cell) != t_.link) return false;
     }
     return true;
   }
@@ -300,7 +325,7 @@ class CompactPass {
   // Changes the pen; `cell` gives the words it came from, if any.
   void setPen(const CellStyle& wanted, const std::uint32_t* cell) {
     char* out = out_.room(sgr::kMaxChangeBytes);
-    out_.advance(sgr::putChange(out, t_.pen, t_.penKnown, wanted, form_));
+    out_.advance(sgr::putChange(out, t_.pen, t_.penKnown, wanted));
     t_.pen = wanted;
     t_.penKnown = true;
     t_.keyValid = cell != nullptr;
@@ -309,24 +334,38 @@ class CompactPass {
 
   // --- Hyperlinks ---------------------------------------------------------------
 
-  std::uint16_t linkOf(const std::uint32_t* /*cell*/) const { return 0; }
+  // A link id that was never given out draws without a link.
+  std::uint16_t linkOf(const std::uint32_t* cell) const {
+    if constexpr (Layout::kLayout == celldelta::Layout::rgb) {
+      const auto id = static_cast<std::uint16_t>(cell[1] & 0xFFFF);
+      return renderer_.linkUri(id).empty() ? 0 : id;
+    }
+    return 0;
+  }
 
   void useLink(const std::uint32_t* cell) {
-    if (linkOf(cell) != t_.link) closeLink();
+    const std::uint16_t link = linkOf(cell);
+    if (link == t_.link) return;
+    if (t_.link != 0) closeLink();
+    if (link == 0) return;
+    const std::string_view uri = renderer_.linkUri(link);
+    char* out = update_bytes::put(out_.room(uri.size() + 8), "\x1b]8;;"sv);
+    out = update_bytes::put(out, uri);
+    out_.advance(update_bytes::put(out, "\x1b\\"sv));
+    t_.link = link;
   }
 
   void closeLink() {
     out_.put(kLinkClose);
     t_.link = 0;
-    t_.keyValid = false;
   }
 
+  const Renderer& renderer_;
   const std::uint32_t* in_;
   std::uint32_t* stored_;
   std::uint32_t width_;
   std::uint32_t height_;
   ColorDepth depth_;
-  sgr::PaletteForm form_;
   cursor::Rows rows_;
   Writer out_;
   TerminalState t_;
@@ -335,8 +374,8 @@ class CompactPass {
 
 // Whether rows may be scrolled: only whole terminal rows, only while they
 // show the stored frame, and only where no row number wraps.
-bool mayScroll(const Renderer& renderer, const RendererOptions& options) {
-  return options.fullWidth && renderer.rowsInPlace() && renderer.height() >= 2 &&
+bool mayScroll(const Renderer& renderer) {
+  return renderer.options().fullWidth && renderer.rowsInPlace() && renderer.height() >= 2 &&
          std::uint32_t{renderer.rowOffset()} + renderer.height() <= 0xFFFF;
 }
 
@@ -345,26 +384,26 @@ bool mayScroll(const Renderer& renderer, const RendererOptions& options) {
 // the longer), and the shorter is kept. Either way the stored frame ends
 // equal to the frame.
 template <class Layout>
-UpdateCharacters encodeChanged(Renderer& renderer, const std::uint32_t* in, const RendererOptions& options) {
+UpdateCharacters encodeChanged(Renderer& renderer, const std::uint32_t* in) {
   constexpr unsigned kW = Layout::kWords;
   std::string& update = renderer.updateBuffer();
   std::optional<scroll::Plan> plan;
-  if (mayScroll(renderer, options)) {
+  if (mayScroll(renderer)) {
     const scroll::Frame next{in, renderer.width(), renderer.height(), kW};
     const scroll::Frame stored{renderer.previousFrame().words().data(), renderer.width(), renderer.height(), kW};
     plan = scroll::plan(next, stored, Layout::kBlank, renderer.rowOffset(), renderer.scrollScratch());
   }
   std::optional<PassResult> result;
   if (!plan) {
-    result = CompactPass<Layout>(renderer, in, options, update).run(std::nullopt, SIZE_MAX);
+    result = CompactPass<Layout>(renderer, in, update).run(std::nullopt, SIZE_MAX);
   } else {
     scroll::Scratch& scratch = renderer.scrollScratch();
     const auto stored = renderer.previousFrame().words();
     scratch.storedBefore.assign(stored.begin(), stored.end());
     scratch.scrolled.clear();
-    const auto scrolled = CompactPass<Layout>(renderer, in, options, scratch.scrolled).run(plan, SIZE_MAX);
+    const auto scrolled = CompactPass<Layout>(renderer, in, scratch.scrolled).run(plan, SIZE_MAX);
     std::ranges::copy(scratch.storedBefore, stored.begin());
-    result = CompactPass<Layout>(renderer, in, options, update).run(std::nullopt, scratch.scrolled.size());
+    result = CompactPass<Layout>(renderer, in, update).run(std::nullopt, scratch.scrolled.size());
     if (!result) {
       update.swap(scratch.scrolled);
       std::memcpy(stored.data(), in, stored.size_bytes());
@@ -377,9 +416,8 @@ UpdateCharacters encodeChanged(Renderer& renderer, const std::uint32_t* in, cons
 
 }  // namespace
 
-std::expected<Update, EncodeError> encodeCompactUpdate(Renderer& renderer, std::span<const std::uint32_t> cells,
-                                                       const RendererOptions& options) {
-  const unsigned words = wordsPerCell(options.layout);
+std::expected<Update, EncodeError> encodeCompactUpdate(Renderer& renderer, std::span<const std::uint32_t> cells) {
+  const unsigned words = renderer.wordsPerCell();
   const std::uint64_t total = cellCount(renderer.width(), renderer.height());
   if (cells.size() / words < total) return std::unexpected(CellArrayTooShort{total * words, cells.size()});
   std::string& update = renderer.updateBuffer();
@@ -389,8 +427,8 @@ std::expected<Update, EncodeError> encodeCompactUpdate(Renderer& renderer, std::
     const std::uint32_t* stored = renderer.previousFrame().words().data();
     const auto frameWords = static_cast<std::size_t>(total * words);
     if (total != 0 && firstDifference(cells.data(), stored, frameWords) != frameWords) {
-      characters = options.layout == Layout::basic ? encodeChanged<BasicLayout>(renderer, cells.data(), options)
-                                                   : encodeChanged<RgbLayout>(renderer, cells.data(), options);
+      characters = renderer.options().layout == Layout::basic ? encodeChanged<BasicLayout>(renderer, cells.data())
+                                                              : encodeChanged<RgbLayout>(renderer, cells.data());
     }
   } catch (const std::bad_alloc&) {
     renderer.forgetScreen();

@@ -27,7 +27,6 @@ namespace celldelta {
 // the renderer's update buffer (good until its next update). A cell array
 // shorter than the grid needs is refused before anything is touched.
 std::expected<Update, EncodeError> encodeCompactUpdate(Renderer& renderer,
-                                                       std::span<const std::uint32_t> cells,
-                                                       const RendererOptions& options);
+                                                       std::span<const std::uint32_t> cells);
 
 }  // namespace celldelta

@@ -51,17 +51,17 @@ void addAttribute(Parameters& p, unsigned bit, Underline underline) {
   p.text(&kOn[bit], 1);
 }
 
-void addColour(Parameters& p, const Colour& colour, bool background, PaletteForm form) {
+void addColour(Parameters& p, const Colour& colour, bool background) {
   switch (colour.kind) {
     case Colour::Kind::none:
       p.number(background ? 49 : 39);
       return;
+    case Colour::Kind::system: {
+      const std::uint32_t base = colour.value < 8 ? 30 : 90 - 8;
+      p.number(base + (colour.value & 15) + (background ? 10 : 0));
+      return;
+    }
     case Colour::Kind::palette:
-      if (form == PaletteForm::system && colour.value < 16) {
-        const std::uint32_t base = colour.value < 8 ? 30 : 90 - 8;
-        p.number(base + colour.value + (background ? 10 : 0));
-        return;
-      }
       p.number(background ? 48 : 38);
       p.number(5);
       p.number(colour.value);
@@ -83,17 +83,17 @@ void addAttributes(Parameters& p, std::uint8_t set, Underline underline) {
 }
 
 // Everything `to` has, after a reset.
-void fromReset(Parameters& p, const CellStyle& to, PaletteForm form) {
+void fromReset(Parameters& p, const CellStyle& to) {
   p.number(0);
   addAttributes(p, to.attributes, to.underline);
-  if (to.fg.kind != Colour::Kind::none) addColour(p, to.fg, false, form);
-  if (to.bg.kind != Colour::Kind::none) addColour(p, to.bg, true, form);
+  if (to.fg.kind != Colour::Kind::none) addColour(p, to.fg, false);
+  if (to.bg.kind != Colour::Kind::none) addColour(p, to.bg, true);
 }
 
 // Only what differs: attributes switched off one by one (22 takes bold and
 // faint together, so one of them that stays is sent again), then the ones
 // switched on, a new underline style, and the colours that changed.
-void fromStyle(Parameters& p, const CellStyle& from, const CellStyle& to, PaletteForm form) {
+void fromStyle(Parameters& p, const CellStyle& from, const CellStyle& to) {
   const std::uint8_t off = from.attributes & ~to.attributes;
   std::uint8_t on = to.attributes & ~from.attributes;
   for (unsigned bit = 0; bit < 8; ++bit) {
@@ -105,8 +105,8 @@ void fromStyle(Parameters& p, const CellStyle& from, const CellStyle& to, Palett
   const bool underlineStays = (from.attributes & to.attributes & kUnderlineBit) != 0;
   if (underlineStays && from.underline != to.underline) on |= kUnderlineBit;
   addAttributes(p, on, to.underline);
-  if (from.fg != to.fg) addColour(p, to.fg, false, form);
-  if (from.bg != to.bg) addColour(p, to.bg, true, form);
+  if (from.fg != to.fg) addColour(p, to.fg, false);
+  if (from.bg != to.bg) addColour(p, to.bg, true);
 }
 
 bool sameOutput(const CellStyle& a, const CellStyle& b) {
@@ -116,14 +116,13 @@ bool sameOutput(const CellStyle& a, const CellStyle& b) {
 
 }  // namespace
 
-char* putChange(char* out, const CellStyle& from, bool fromKnown, const CellStyle& to,
-                PaletteForm form) {
+char* putChange(char* out, const CellStyle& from, bool fromKnown, const CellStyle& to) {
   if (fromKnown && sameOutput(from, to)) return out;
   Parameters reset;
-  fromReset(reset, to, form);
+  fromReset(reset, to);
   if (!fromKnown) return reset.putSequence(out);
   Parameters step;
-  fromStyle(step, from, to, form);
+  fromStyle(step, from, to);
   return (step.size() < reset.size() ? step : reset).putSequence(out);
 }
 

@@ -10,10 +10,6 @@
 
 namespace celldelta::sgr {
 
-// How colours go out: palette indices 0-15 as SGR 30-37 / 90-97 (and their
-// background forms) for a terminal of sixteen colours, or as 38;5;n / 48;5;n.
-enum class PaletteForm : std::uint8_t { indexed, system };
-
 // The most bytes one change can take: a reset, eight attributes (the
 // underline with its style), two RGB colours, with the separators.
 inline constexpr std::size_t kMaxChangeBytes = 72;
@@ -25,8 +21,9 @@ inline constexpr std::uint8_t kVisibleOnBlank = (1u << 3) | (1u << 5) | (1u << 7
 // Writes the change from `from` to `to` at out and returns the new end;
 // nothing when they are equal. With fromKnown false nothing is assumed about
 // the terminal: the sequence starts with a reset. The link field is not part
-// of SGR and is ignored. Needs kMaxChangeBytes of room.
-char* putChange(char* out, const CellStyle& from, bool fromKnown, const CellStyle& to,
-                PaletteForm form);
+// of SGR and is ignored. Colours are taken as they are to be written (after
+// any downgrade): a system colour as SGR 30-37 / 90-97 (40-47 / 100-107),
+// a palette index as 38;5;n, RGB as 38;2;r;g;b. Needs kMaxChangeBytes of room.
+char* putChange(char* out, const CellStyle& from, bool fromKnown, const CellStyle& to);
 
 }  // namespace celldelta::sgr

@@ -36,11 +36,13 @@ void setCell(std::vector<std::uint32_t>& frame, std::uint32_t width, std::uint32
 class Compact {
  public:
   Compact(std::uint16_t width, std::uint16_t height, RendererOptions options = {})
-      : renderer_(*Renderer::create(width, height)), options_(options) {
-    options_.compact = true;
+      : renderer_(*Renderer::create(width, height, compactOf(options))) {}
+  static RendererOptions compactOf(RendererOptions options) {
+    options.compact = true;
+    return options;
   }
   std::string update(const std::vector<std::uint32_t>& frame) {
-    auto update = encodeCompactUpdate(renderer_, frame, options_);
+    auto update = encodeUpdate(renderer_, frame);
     EXPECT_TRUE(update.has_value());
     if (!update) return "refused";
     const auto stored = renderer_.previousFrame().words();
@@ -51,7 +53,6 @@ class Compact {
 
  private:
   Renderer renderer_;
-  RendererOptions options_;
 };
 
 TEST(CompactEncoder, NothingChangedWritesNothing) {
@@ -156,11 +157,11 @@ TEST(CompactEncoder, NoScrollAfterTheRowOffsetMovedUntilAFullRedraw) {
 }
 
 TEST(CompactEncoder, RefusesAShortCellArray) {
-  auto renderer = Renderer::create(3, 1);
   RendererOptions options;
   options.compact = true;
+  auto renderer = Renderer::create(3, 1, options);
   const auto frame = rows({"ab"});
-  const auto refused = encodeCompactUpdate(*renderer, frame, options);
+  const auto refused = encodeUpdate(*renderer, frame);
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(std::get<CellArrayTooShort>(refused.error()).needed, 6u);
   EXPECT_EQ(renderer->previousFrame().words()[0], 0xFFFFFFFF) << "nothing stored";

@@ -24,10 +24,9 @@ CellStyle styled(std::uint8_t attributes, Colour fg = {}, Colour bg = {}, Underl
 Colour palette(std::uint32_t n) { return {Colour::Kind::palette, n}; }
 Colour rgb(std::uint32_t v) { return {Colour::Kind::rgb, v}; }
 
-std::string change(const CellStyle& from, bool known, const CellStyle& to,
-                   sgr::PaletteForm form = sgr::PaletteForm::indexed) {
+std::string change(const CellStyle& from, bool known, const CellStyle& to) {
   char bytes[sgr::kMaxChangeBytes + 8];
-  return std::string(bytes, sgr::putChange(bytes, from, known, to, form));
+  return std::string(bytes, sgr::putChange(bytes, from, known, to));
 }
 
 struct Case {
@@ -69,10 +68,11 @@ TEST(SgrMerge, ChoosesTheShorterWay) {
   for (const Case& c : cases) EXPECT_EQ(change(c.from, c.known, c.to), c.bytes) << c.name;
 }
 
-TEST(SgrMerge, SixteenColourTerminalsGetTheSystemForms) {
-  const CellStyle to = styled(0, palette(1), palette(12));
-  EXPECT_EQ(change(CellStyle{}, true, to, sgr::PaletteForm::system), "\x1b[31;104m");
-  EXPECT_EQ(change(CellStyle{}, true, to, sgr::PaletteForm::indexed), "\x1b[38;5;1;48;5;12m");
+TEST(SgrMerge, SystemColoursTakeTheirShortForms) {
+  const Colour red{Colour::Kind::system, 1}, brightBlue{Colour::Kind::system, 12};
+  EXPECT_EQ(change(CellStyle{}, true, styled(0, red, brightBlue)), "\x1b[31;104m");
+  EXPECT_EQ(change(CellStyle{}, true, styled(0, brightBlue, red)), "\x1b[94;41m");
+  EXPECT_EQ(change(CellStyle{}, true, styled(0, palette(1), palette(12))), "\x1b[38;5;1;48;5;12m");
 }
 
 TEST(SgrMerge, TheLongestChangeFitsItsRoom) {
