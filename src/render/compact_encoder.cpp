@@ -85,6 +85,8 @@ constexpr std::string_view kLinkClose = "\x1b]8;;\x1b\\"sv;
 // The style with its colours as the depth writes them; at depth none every
 // colour is left as the default, which no SGR sequence then needs to name.
 CellStyle writtenStyle(CellStyle style, ColorDepth depth) {
+  const bool anyRgb = style.fg.kind == Colour::Kind::rgb || style.bg.kind == Colour::Kind::rgb;
+  if (depth == ColorDepth::truecolor || (depth == ColorDepth::palette256 && !anyRgb)) return style;
   style.fg = writtenColour(style.fg, depth).value_or(Colour{});
   style.bg = writtenColour(style.bg, depth).value_or(Colour{});
   return style;
@@ -162,42 +164,48 @@ class CompactPass {
 
   // --- Rows -------------------------------------------------------------------
 
-  // Cells [from, end) of the row that are blank as drawn: a space with no
-  // background, underline, inverse, crossed-out or link. The column where the
-  // row's closing run of them starts.
-  bool blank(std::uint32_t y, std::uint32_t x) const {
-    const std::uint32_t* cell = cellIn(index(y, x));
+  // Whether a cell is blank as drawn: a space with no background, underline,
+  // inverse, crossed-out or link, which an erase leaves the same.
+  bool blank(const std::uint32_t* cell, std::uint32_t columnsLeft) const {
+    const std::uint32_t cp = cell[0];
     // The right half of a wide character is drawn by its left half.
-    if (cell[0] == WIDE_CONTINUATION || cluster(cell[0], width_ - x) || glyphOf(cell[0], width_ - x).ch != U' ') {
+    if (cp != 0x20 && (cp == WIDE_CONTINUATION || cluster(cp, columnsLeft) || glyphOf(cp, columnsLeft).ch != U' ')) {
       return false;
     }
-    const CellStyle s = writtenStyle(Layout::style(cell), depth_);
-    return s.bg.kind == Colour::Kind::none && (s.attributes & sgr::kVisibleOnBlank) == 0 && linkOf(cell) == 0;
+    const CellStyle s = Layout::style(cell);
+    const bool noBackground = s.bg.kind == Colour::Kind::none || depth_ == ColorDepth::none;
+    return noBackground && (s.attributes & sgr::kVisibleOnBlank) == 0 && linkOf(cell) == 0;
   }
 
-  std::uint32_t blankTail(std::uint32_t y) const {
-    std::uint32_t x = width_;
-    while (x > 0 && blank(y, x - 1)) --x;
-    return x;
+  // The column where row y's closing run of blanks starts (width_ when the
+  // row ends in something else), found once per row when first asked for.
+  std::uint32_t closingBlanks(std::uint32_t y) {
+    if (closingBlanks_ == kNotKnown) {
+      std::uint32_t x = width_;
+      while (x > 0 && blank(cellIn(index(y, x - 1)), width_ - x + 1)) --x;
+      closingBlanks_ = x;
+    }
+    return closingBlanks_;
   }
 
   void drawRow(std::uint32_t y, std::uint32_t first) {
-    const std::uint32_t tail = blankTail(y);
-    if (first < tail) drawCells(y, first, tail);
-    if (tail == width_) return;
-    const std::uint64_t rowStart = index(y, 0);
-    const std::uint64_t changedInTail = nextChange(rowStart + std::max(first, tail), rowStart + width_);
-    if (changedInTail == rowStart + width_) return;
-    // Both ways from the same state: the erase measured (it stores nothing),
-    // then the cells drawn (which stores them); the erase again if shorter.
+    closingBlanks_ = kNotKnown;
+    drawCells(y, first, width_, true);
+  }
+
+  // The changed cells from x on, all of them blanks, drawn or erased with
+  // CSI K, whichever is shorter. Both ways start from the same state: the
+  // erase is measured (it stores nothing), then the cells drawn (which
+  // stores them), and the erase is written again if it was the shorter.
+  void eraseOrDraw(std::uint32_t y, std::uint32_t x) {
     const TerminalState before = snapshot();
-    putErase(y, tail);
+    putErase(y, x);
     const std::size_t eraseBytes = out_.size() - before.bytes;
     restore(before);
-    drawCells(y, static_cast<std::uint32_t>(changedInTail - rowStart), width_);
+    drawCells(y, x, width_, false);
     if (eraseBytes < out_.size() - before.bytes) {
       restore(before);
-      putErase(y, tail);
+      putErase(y, x);
     }
   }
 
@@ -224,10 +232,17 @@ class CompactPass {
 
   // --- Cells -------------------------------------------------------------------
 
-  void drawCells(std::uint32_t y, std::uint32_t from, std::uint32_t to) {
+  // The changed cells of row y in [from, to); with mayErase, a changed blank
+  // that only blanks follow hands the rest of the row to eraseOrDraw.
+  void drawCells(std::uint32_t y, std::uint32_t from, std::uint32_t to, bool mayErase) {
     const std::uint64_t rowStart = index(y, 0);
     for (std::uint64_t i = rowStart + from; i < rowStart + to; i = nextChange(i + 1, rowStart + to)) {
       const std::uint32_t* cell = cellIn(i);
+      if (mayErase && blank(cell, static_cast<std::uint32_t>(rowStart + width_ - i)) &&
+          i - rowStart >= closingBlanks(y)) {
+        eraseOrDraw(y, static_cast<std::uint32_t>(i - rowStart));
+        return;
+      }
       std::memcpy(cellStored(i), cell, kW * 4);
       ++changed_;
       // The right half of a wide character draws nothing.
@@ -251,7 +266,7 @@ class CompactPass {
       t_.written |= glyph.ch;
       t_.cursor.column = x + glyph.columns;
       if constexpr (Layout::kPlainRuns) {
-        if (glyph.ch - 0x20 < 0x5F) i = takePlainRun(out, i, rowStart + to);
+        if (glyph.ch - 0x20 < 0x5F) i = takePlainRun(out, i, rowStart + to, mayErase ? y : kNotKnown);
       }
       out_.advance(out);
       // At the right margin terminals differ: the position is not known.
@@ -272,11 +287,14 @@ class CompactPass {
   }
 
   // Cells right of a printable ASCII character in its style word, one byte
-  // each. Returns the last cell taken.
-  std::uint64_t takePlainRun(char*& out, std::uint64_t i, std::uint64_t end) {
+  // each, up to the row's closing blanks when they may be erased (y given).
+  // Returns the last cell taken.
+  std::uint64_t takePlainRun(char*& out, std::uint64_t i, std::uint64_t end, std::uint32_t y) {
     const std::uint64_t j = i + 1;
     const std::uint32_t style = in_[i * kW + 1];
     if (j >= end || !plain_run::joins(in_, stored_, j, style)) return i;
+    if (y != kNotKnown) end = std::min(end, index(y, closingBlanks(y)));
+    if (j >= end) return i;
     out_.advance(out);
     out = out_.room(end - j + 8);
     const std::uint64_t after = plain_run::Portable::take(out, j, end, style, in_, stored_);
@@ -324,7 +342,7 @@ class CompactPass {
 
   // Changes the pen; `cell` gives the words it came from, if any.
   void setPen(const CellStyle& wanted, const std::uint32_t* cell) {
-    char* out = out_.room(sgr::kMaxChangeBytes);
+    char* out = out_.room(sgr::kMaxChangeBytes + 3);
     out_.advance(sgr::putChange(out, t_.pen, t_.penKnown, wanted));
     t_.pen = wanted;
     t_.penKnown = true;
@@ -370,6 +388,8 @@ class CompactPass {
   Writer out_;
   TerminalState t_;
   std::uint64_t changed_ = 0;
+  static constexpr std::uint32_t kNotKnown = 0xFFFFFFFF;
+  std::uint32_t closingBlanks_ = kNotKnown;
 };
 
 // Whether rows may be scrolled: only whole terminal rows, only while they

@@ -15,7 +15,7 @@ std::size_t digits(std::uint32_t n) {
 }
 
 // Cells sampled per row for its fingerprint.
-constexpr std::uint32_t kSamples = 16;
+constexpr std::uint32_t kSamples = 8;
 
 std::uint64_t fingerprint(const Frame& f, std::uint32_t y, const std::uint32_t* columns, std::uint32_t count) {
   const std::uint32_t* row = f.row(y).data();

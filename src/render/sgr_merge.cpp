@@ -1,6 +1,6 @@
 #include "render/sgr_merge.hpp"
 
-#include <charconv>
+#include <array>
 #include <cstring>
 
 namespace celldelta::sgr {
@@ -12,12 +12,61 @@ constexpr char kOn[8] = {'1', '2', '3', '4', '5', '7', '8', '9'};
 constexpr std::uint8_t kOff[8] = {22, 22, 23, 24, 25, 27, 28, 29};
 constexpr std::uint8_t kBoldOrFaint = 0b11;
 
+// Every number an SGR parameter takes is below 256: three digits at most,
+// kept as one 4-byte copy each with the count in the last byte.
+struct Digits {
+  char text[3];
+  std::uint8_t size;
+};
+
+constexpr std::array<Digits, 256> digitTable() {
+  std::array<Digits, 256> table{};
+  for (unsigned n = 0; n < 256; ++n) {
+    char* p = table[n].text;
+    if (n >= 100) *p++ = static_cast<char>('0' + n / 100);
+    if (n >= 10) *p++ = static_cast<char>('0' + n / 10 % 10);
+    *p++ = static_cast<char>('0' + n % 10);
+    table[n].size = static_cast<std::uint8_t>(p - table[n].text);
+  }
+  return table;
+}
+
+constexpr auto kDigits = digitTable();
+
+// "38;5;n" and "48;5;n" for every palette index, as one copy each.
+struct PaletteParameter {
+  char text[12];
+  std::uint8_t size;
+};
+
+constexpr std::array<PaletteParameter, 256> paletteTable(char selector) {
+  std::array<PaletteParameter, 256> table{};
+  for (unsigned n = 0; n < 256; ++n) {
+    char* p = table[n].text;
+    for (const char c : {selector, '8', ';', '5', ';'}) *p++ = c;
+    for (std::uint8_t d = 0; d < kDigits[n].size; ++d) *p++ = kDigits[n].text[d];
+    table[n].size = static_cast<std::uint8_t>(p - table[n].text);
+  }
+  return table;
+}
+
+constexpr auto kForegroundPalette = paletteTable('3');
+constexpr auto kBackgroundPalette = paletteTable('4');
+
 // The parameters of one sequence, collected before "\e[" and "m" go round them.
 class Parameters {
  public:
   void number(std::uint32_t value) {
     separate();
-    end_ = std::to_chars(end_, end_ + 10, value).ptr;
+    const Digits& d = kDigits[value & 0xFF];
+    std::memcpy(end_, &d, sizeof d);
+    end_ += d.size;
+  }
+  // A parameter of up to 12 bytes, copied whole.
+  void slot(const char (&part)[12], std::size_t size) {
+    separate();
+    std::memcpy(end_, part, sizeof part);
+    end_ += size;
   }
   void text(const char* part, std::size_t size) {
     separate();
@@ -25,10 +74,11 @@ class Parameters {
     end_ += size;
   }
   std::size_t size() const { return static_cast<std::size_t>(end_ - bytes_); }
+  // Copies the whole buffer, a fixed size, and keeps what was written.
   char* putSequence(char* out) const {
     *out++ = '\x1b';
     *out++ = '[';
-    std::memcpy(out, bytes_, size());
+    std::memcpy(out, bytes_, kMaxChangeBytes);
     out += size();
     *out++ = 'm';
     return out;
@@ -38,7 +88,7 @@ class Parameters {
   void separate() {
     if (end_ != bytes_) *end_++ = ';';
   }
-  char bytes_[kMaxChangeBytes];
+  char bytes_[kMaxChangeBytes + 12];  // a slot copy writes past its parameter
   char* end_ = bytes_;
 };
 
@@ -61,11 +111,11 @@ void addColour(Parameters& p, const Colour& colour, bool background) {
       p.number(base + (colour.value & 15) + (background ? 10 : 0));
       return;
     }
-    case Colour::Kind::palette:
-      p.number(background ? 48 : 38);
-      p.number(5);
-      p.number(colour.value);
+    case Colour::Kind::palette: {
+      const PaletteParameter& slot = (background ? kBackgroundPalette : kForegroundPalette)[colour.value & 0xFF];
+      p.slot(slot.text, slot.size);
       return;
+    }
     case Colour::Kind::rgb:
       p.number(background ? 48 : 38);
       p.number(2);
@@ -118,12 +168,22 @@ bool sameOutput(const CellStyle& a, const CellStyle& b) {
 
 char* putChange(char* out, const CellStyle& from, bool fromKnown, const CellStyle& to) {
   if (fromKnown && sameOutput(from, to)) return out;
+  if (fromKnown) {
+    Parameters step;
+    fromStyle(step, from, to);
+    // With nothing switched off or back to the default, every parameter of
+    // the step is also one of the reset's, which has "0" besides.
+    const bool underlineChange = (from.attributes & to.attributes & kUnderlineBit) && from.underline != to.underline;
+    const bool toDefault = (from.fg != to.fg && to.fg.kind == Colour::Kind::none) ||
+                           (from.bg != to.bg && to.bg.kind == Colour::Kind::none);
+    if ((from.attributes & ~to.attributes) == 0 && !underlineChange && !toDefault) return step.putSequence(out);
+    Parameters reset;
+    fromReset(reset, to);
+    return (step.size() < reset.size() ? step : reset).putSequence(out);
+  }
   Parameters reset;
   fromReset(reset, to);
-  if (!fromKnown) return reset.putSequence(out);
-  Parameters step;
-  fromStyle(step, from, to);
-  return (step.size() < reset.size() ? step : reset).putSequence(out);
+  return reset.putSequence(out);
 }
 
 }  // namespace celldelta::sgr

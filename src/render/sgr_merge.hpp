@@ -23,7 +23,8 @@ inline constexpr std::uint8_t kVisibleOnBlank = (1u << 3) | (1u << 5) | (1u << 7
 // the terminal: the sequence starts with a reset. The link field is not part
 // of SGR and is ignored. Colours are taken as they are to be written (after
 // any downgrade): a system colour as SGR 30-37 / 90-97 (40-47 / 100-107),
-// a palette index as 38;5;n, RGB as 38;2;r;g;b. Needs kMaxChangeBytes of room.
+// a palette index as 38;5;n, RGB as 38;2;r;g;b. Needs kMaxChangeBytes + 3
+// of room (the parameters are copied as one fixed-size block).
 char* putChange(char* out, const CellStyle& from, bool fromKnown, const CellStyle& to);
 
 }  // namespace celldelta::sgr
