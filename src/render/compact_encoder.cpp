@@ -169,7 +169,8 @@ class CompactPass {
   bool blank(const std::uint32_t* cell, std::uint32_t columnsLeft) const {
     const std::uint32_t cp = cell[0];
     // The right half of a wide character is drawn by its left half.
-    if (cp != 0x20 && (cp == WIDE_CONTINUATION || cluster(cp, columnsLeft) || glyphOf(cp, columnsLeft).ch != U' ')) {
+    if (cp != 0x20 && (cp == WIDE_CONTINUATION || cluster(cp, columnsLeft) || glyphOf(cp, columnsLeft).ch != U' ' ||
+                       glyphOf(cp, columnsLeft).columns != 1)) {
       return false;
     }
     const CellStyle s = Layout::style(cell);
@@ -262,9 +263,17 @@ class CompactPass {
         continue;
       }
       const Glyph glyph = glyphOf(cell[0], width_ - x);
-      char* out = update_bytes::putUtf8(out_.room(4), glyph.ch);
+      char* out = update_bytes::putUtf8(out_.room(8), glyph.ch);
       t_.written |= glyph.ch;
       t_.cursor.column = x + glyph.columns;
+      if (glyph.columns > 2) {
+        // U+17D8: spaces cover the columns that terminals advancing it by one
+        // leave behind, and the next cell is placed afresh (see glyph.hpp).
+        for (unsigned k = 1; k < glyph.columns; ++k) *out++ = ' ';
+        out_.advance(out);
+        t_.cursor.known = false;
+        continue;
+      }
       if constexpr (Layout::kPlainRuns) {
         if (glyph.ch - 0x20 < 0x5F) i = takePlainRun(out, i, rowStart + to, mayErase ? y : kNotKnown);
       }

@@ -26,6 +26,7 @@ const at: StyleWord | undefined = buffer.styleAt(0, 0);
 const columns: 0 | 1 | 2 | 3 = charWidth(0x4e2d);
 const total: number = textWidth('abc') + (WIDE_CONTINUATION === 0x110000 ? 0 : 1);
 new Renderer(buffer.width, buffer.height).renderDiff(buffer.cells);
+new Renderer(buffer.width, buffer.height).render(buffer);
 
 void [char, at, columns, total];
 
@@ -35,5 +36,12 @@ buffer.put(0, 0, 0x41);
 buffer.cells = new Uint32Array(0);
 // @ts-expect-error style has no option `underlined`
 style({ underlined: true });
-// @ts-expect-error colours are numbers
-style({ fg: 'red' });
+// @ts-expect-error colours are names, hex strings or numbers
+style({ fg: true });
+
+// The rgb layout with the renderer that draws it.
+const renderer = new Renderer(4, 1, { layout: 'rgb' });
+const rich = new CellBuffer(4, 1, { layout: 'rgb', renderer });
+rich.put(0, 0, '👩‍💻', { fg: '#abc', link: 'https://example.com/' });
+rich.clearTexts();
+renderer.render(rich.cells);
