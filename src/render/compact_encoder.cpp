@@ -76,7 +76,7 @@ class Writer {
 
 // Room one cell may take besides link and cluster text: a move, an SGR
 // change, a 4-byte character.
-constexpr std::size_t kCellRoom = cursor::kMaxMoveBytes + sgr::kMaxChangeBytes + 8;
+constexpr std::size_t kCellRoom = cursor::kMaxMoveBytes + sgr::kChangeRoom + 8;
 // More than this many unchanged cells are never written again instead of a move.
 constexpr std::uint32_t kLongestRewrite = 3;
 
@@ -101,6 +101,7 @@ struct TerminalState {
   bool keyValid = false;  // penKey names the cell words that gave the pen
   std::array<std::uint32_t, 3> penKey{};
   std::uint16_t link = 0;  // the hyperlink open, 0 for none
+  bool penFromKey = false;  // pen is out of date: penKey (basic) says what it is
   char32_t written = 0;    // every character written, or-ed together
   std::size_t bytes = 0;   // the update's size
 };
@@ -182,8 +183,15 @@ class CompactPass {
   // row ends in something else), found once per row when first asked for.
   std::uint32_t closingBlanks(std::uint32_t y) {
     if (closingBlanks_ == kNotKnown) {
+      // Most closing blanks are the plain space: its words are matched
+      // first, a whole cell at a time.
+      const std::uint32_t* row = cellIn(index(y, 0));
       std::uint32_t x = width_;
-      while (x > 0 && blank(cellIn(index(y, x - 1)), width_ - x + 1)) --x;
+      while (x > 0) {
+        const std::uint32_t* cell = row + std::size_t{x - 1} * kW;
+        if (std::memcmp(cell, Layout::kBlank.data(), kW * 4) != 0 && !blank(cell, width_ - x + 1)) break;
+        --x;
+      }
       closingBlanks_ = x;
     }
     return closingBlanks_;
@@ -222,8 +230,8 @@ class CompactPass {
   void putErase(std::uint32_t y, std::uint32_t x) {
     moveTo(y, x);
     if (t_.link != 0) closeLink();
-    if (!t_.penKnown || t_.pen.bg.kind != Colour::Kind::none || (t_.pen.attributes & sgr::kVisibleOnBlank)) {
-      CellStyle safe = t_.penKnown ? t_.pen : CellStyle{};
+    if (!t_.penKnown || pen().bg.kind != Colour::Kind::none || (pen().attributes & sgr::kVisibleOnBlank)) {
+      CellStyle safe = t_.penKnown ? pen() : CellStyle{};
       safe.bg = {};
       safe.attributes &= static_cast<std::uint8_t>(~sgr::kVisibleOnBlank);
       setPen(safe, nullptr);
@@ -346,13 +354,40 @@ class CompactPass {
 
   void usePen(const std::uint32_t* cell) {
     if (t_.keyValid && samePenKey(cell)) return;
+    if constexpr (Layout::kLayout == celldelta::Layout::basic) {
+      // Where every basic colour is written as it is, the words decide alone.
+      if (depth_ == ColorDepth::truecolor || depth_ == ColorDepth::palette256) {
+        const std::uint32_t from = t_.keyValid ? t_.penKey[0] & 0xFFFFFF : basicWordOf(pen());
+        char* out = out_.room(sgr::kChangeRoom);
+        out_.advance(sgr::putBasicChange(out, from, t_.penKnown, cell[1] & 0xFFFFFF));
+        t_.penKnown = true;
+        t_.keyValid = true;
+        t_.penKey[0] = cell[1];
+        t_.penFromKey = true;
+        return;
+      }
+    }
     setPen(writtenStyle(Layout::style(cell), depth_), cell);
+  }
+
+  // The pen as a CellStyle, made from the basic style word that set it last.
+  const CellStyle& pen() {
+    if (t_.penFromKey) {
+      t_.pen = styleOfBasic(t_.penKey[0]);
+      t_.penFromKey = false;
+    }
+    return t_.pen;
+  }
+
+  static std::uint32_t basicWordOf(const CellStyle& s) {
+    const auto byteOf = [](const Colour& c) { return c.kind == Colour::Kind::none ? 255u : c.value & 0xFF; };
+    return std::uint32_t{s.attributes} << 16 | byteOf(s.bg) << 8 | byteOf(s.fg);
   }
 
   // Changes the pen; `cell` gives the words it came from, if any.
   void setPen(const CellStyle& wanted, const std::uint32_t* cell) {
-    char* out = out_.room(sgr::kMaxChangeBytes + 3);
-    out_.advance(sgr::putChange(out, t_.pen, t_.penKnown, wanted));
+    char* out = out_.room(sgr::kChangeRoom);
+    out_.advance(sgr::putChange(out, pen(), t_.penKnown, wanted));
     t_.pen = wanted;
     t_.penKnown = true;
     t_.keyValid = cell != nullptr;

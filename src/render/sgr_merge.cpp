@@ -53,9 +53,14 @@ constexpr std::array<PaletteParameter, 256> paletteTable(char selector) {
 constexpr auto kForegroundPalette = paletteTable('3');
 constexpr auto kBackgroundPalette = paletteTable('4');
 
-// The parameters of one sequence, collected before "\e[" and "m" go round them.
+// One sequence written in place: "\e[" at once, the parameters as they come,
+// "m" at the end.
 class Parameters {
  public:
+  explicit Parameters(char* at) : start_(at + 2), end_(at + 2) {
+    at[0] = '\x1b';
+    at[1] = '[';
+  }
   void number(std::uint32_t value) {
     separate();
     const Digits& d = kDigits[value & 0xFF];
@@ -73,24 +78,30 @@ class Parameters {
     std::memcpy(end_, part, size);
     end_ += size;
   }
-  std::size_t size() const { return static_cast<std::size_t>(end_ - bytes_); }
-  // Copies the whole buffer, a fixed size, and keeps what was written.
-  char* putSequence(char* out) const {
-    *out++ = '\x1b';
-    *out++ = '[';
-    std::memcpy(out, bytes_, kMaxChangeBytes);
-    out += size();
-    *out++ = 'm';
-    return out;
+  std::size_t size() const { return static_cast<std::size_t>(end_ - start_) + 3; }
+  char* begin() const { return start_ - 2; }
+  char* finish() {
+    *end_++ = 'm';
+    return end_;
   }
 
  private:
   void separate() {
-    if (end_ != bytes_) *end_++ = ';';
+    if (end_ != start_) *end_++ = ';';
   }
-  char bytes_[kMaxChangeBytes + 12];  // a slot copy writes past its parameter
-  char* end_ = bytes_;
+  char* start_;
+  char* end_;
 };
+
+// The step written at out, the reset after it; the reset moved over the
+// step when it is the shorter.
+char* shorter(char* out, Parameters& step, Parameters& reset) {
+  if (step.size() <= reset.size()) return step.finish();
+  const std::size_t size = reset.size();
+  reset.finish();
+  std::memmove(out, reset.begin(), size);
+  return out + size;
+}
 
 void addAttribute(Parameters& p, unsigned bit, Underline underline) {
   if (bit == 3 && underline != Underline::single) {
@@ -164,26 +175,72 @@ bool sameOutput(const CellStyle& a, const CellStyle& b) {
   return !(a.attributes & kUnderlineBit) || a.underline == b.underline;
 }
 
+void addBasicColour(Parameters& p, std::uint32_t byte, bool background) {
+  if (byte == 255) {
+    p.number(background ? 49 : 39);
+    return;
+  }
+  const PaletteParameter& slot = (background ? kBackgroundPalette : kForegroundPalette)[byte];
+  p.slot(slot.text, slot.size);
+}
+
 }  // namespace
+
+char* putBasicChange(char* out, std::uint32_t from, bool fromKnown, std::uint32_t to) {
+  const auto toAttributes = static_cast<std::uint8_t>(to >> 16);
+  const std::uint32_t toFg = to & 0xFF, toBg = to >> 8 & 0xFF;
+  char* const resetAt = out + kMaxChangeBytes + 16;
+  Parameters reset(fromKnown ? resetAt : out);
+  const auto fromReset = [&] {
+    reset.number(0);
+    addAttributes(reset, toAttributes, Underline::single);
+    if (toFg != 255) addBasicColour(reset, toFg, false);
+    if (toBg != 255) addBasicColour(reset, toBg, true);
+  };
+  if (fromKnown) {
+    if (from == to) return out;
+    const auto fromAttributes = static_cast<std::uint8_t>(from >> 16);
+    const std::uint32_t fromFg = from & 0xFF, fromBg = from >> 8 & 0xFF;
+    const std::uint8_t off = fromAttributes & ~toAttributes;
+    std::uint8_t on = toAttributes & ~fromAttributes;
+    Parameters step(out);
+    for (unsigned bit = 0; bit < 8; ++bit) {
+      if (!(off & (1u << bit)) || (bit == 1 && (off & 1u))) continue;
+      step.number(kOff[bit]);
+      if (bit < 2) on |= toAttributes & kBoldOrFaint;
+    }
+    addAttributes(step, on, Underline::single);
+    if (fromFg != toFg) addBasicColour(step, toFg, false);
+    if (fromBg != toBg) addBasicColour(step, toBg, true);
+    // As in putChange: with nothing switched off or back to the default,
+    // the step is the shorter.
+    const bool toDefault = (fromFg != toFg && toFg == 255) || (fromBg != toBg && toBg == 255);
+    if (off == 0 && !toDefault) return step.finish();
+    fromReset();
+    return shorter(out, step, reset);
+  }
+  fromReset();
+  return reset.finish();
+}
 
 char* putChange(char* out, const CellStyle& from, bool fromKnown, const CellStyle& to) {
   if (fromKnown && sameOutput(from, to)) return out;
   if (fromKnown) {
-    Parameters step;
+    Parameters step(out);
     fromStyle(step, from, to);
     // With nothing switched off or back to the default, every parameter of
     // the step is also one of the reset's, which has "0" besides.
     const bool underlineChange = (from.attributes & to.attributes & kUnderlineBit) && from.underline != to.underline;
     const bool toDefault = (from.fg != to.fg && to.fg.kind == Colour::Kind::none) ||
                            (from.bg != to.bg && to.bg.kind == Colour::Kind::none);
-    if ((from.attributes & ~to.attributes) == 0 && !underlineChange && !toDefault) return step.putSequence(out);
-    Parameters reset;
+    if ((from.attributes & ~to.attributes) == 0 && !underlineChange && !toDefault) return step.finish();
+    Parameters reset(out + kMaxChangeBytes + 16);
     fromReset(reset, to);
-    return (step.size() < reset.size() ? step : reset).putSequence(out);
+    return shorter(out, step, reset);
   }
-  Parameters reset;
+  Parameters reset(out);
   fromReset(reset, to);
-  return reset.putSequence(out);
+  return reset.finish();
 }
 
 }  // namespace celldelta::sgr

@@ -25,7 +25,7 @@ Colour palette(std::uint32_t n) { return {Colour::Kind::palette, n}; }
 Colour rgb(std::uint32_t v) { return {Colour::Kind::rgb, v}; }
 
 std::string change(const CellStyle& from, bool known, const CellStyle& to) {
-  char bytes[sgr::kMaxChangeBytes + 8];
+  char bytes[sgr::kChangeRoom];
   return std::string(bytes, sgr::putChange(bytes, from, known, to));
 }
 
