@@ -27,8 +27,10 @@ const TITLES = {
 
 class Scene {
   // startMs: the wall-clock time (ms since the epoch) at demo time 0.
-  constructor({ width, height, startMs, seed = 1, mouse = false }) {
-    this.canvas = new CellBuffer(width, height);
+  // `canvas` is the buffer to draw into (a screen's), else one of its own.
+  constructor({ width, height, canvas = new CellBuffer(width, height), startMs, seed = 1, mouse = false }) {
+    this.canvas = canvas;
+    ({ width, height } = canvas);
     this.startMs = startMs;
     this.mouse = mouse;
     const rng = randomSource(seed);
@@ -43,8 +45,9 @@ class Scene {
     return new Date(this.startMs + nowMs);
   }
 
+  // A screen's buffer has the new size already.
   resize(width, height, nowMs) {
-    this.canvas.resize(width, height);
+    if (this.canvas.width !== width || this.canvas.height !== height) this.canvas.resize(width, height);
     this.panels = layout(width, height);
     this.note(nowMs, `resized to ${width}×${height}`);
   }
