@@ -16,7 +16,7 @@ const path = require('node:path');
 const { spawnSync } = require('node:child_process');
 const { performance } = require('node:perf_hooks');
 const { Terminal } = require('@xterm/headless');
-const { buildWorkloads } = require('./workloads.js');
+const { buildWorkloads, makeRandom, textLine } = require('./workloads.js');
 
 const root = path.resolve(__dirname, '..', '..');
 const { Renderer } = require(path.join(root, 'index.js'));
@@ -43,6 +43,21 @@ function typingFrames(base) {
   return frames;
 }
 
+// A log view over a document of distinct lines, moving on by one line per
+// frame.
+function logFrames() {
+  const rnd = makeRandom(42);
+  const lines = [];
+  for (let n = 0; n < HEIGHT + 16; n++) lines.push(textLine(WIDTH, 1000 + n, rnd));
+  const frames = [];
+  for (let k = 0; k <= 16; k++) {
+    const cells = new Uint32Array(2 * WIDTH * HEIGHT);
+    for (let y = 0; y < HEIGHT; y++) cells.set(lines[k + y], 2 * y * WIDTH);
+    frames.push(cells);
+  }
+  return frames;
+}
+
 // Each workload as the sequence of frames drawn: the first is the full draw
 // that is not counted.
 function sequences() {
@@ -52,7 +67,7 @@ function sequences() {
   return [
     ['full redraw', cycle(at('full redraw'))],
     ['1% of cells changed', cycle(at('sparse 1%'))],
-    ['log view scrolling one line', cycle(at('scroll'))],
+    ['log view scrolling one line', logFrames()],
     ['one letter typed', typingFrames(idle)],
     ['unchanged', [idle, idle, idle, idle]],
   ];
@@ -109,11 +124,12 @@ function parseTimeUs(first, updates) {
   const writeSync = (data) => term._core._writeBuffer.writeSync(data);
   writeSync(first);
   const times = [];
-  for (let r = 0; r < REPEAT; r++) {
+  // The first rounds warm the parser up and are not counted.
+  for (let r = 0; r < REPEAT + 3; r++) {
     for (const update of updates) {
       const start = performance.now();
       writeSync(update);
-      times.push(performance.now() - start);
+      if (r >= 3) times.push(performance.now() - start);
     }
   }
   term.dispose();

@@ -228,7 +228,7 @@ std::optional<std::string> CompactScreen::control(std::string_view parameters, c
 }
 
 std::optional<std::string> CompactScreen::graphicRendition(std::string_view parameters) {
-  if (parameters.empty()) return "SGR with no parameters";
+  // An empty parameter is SGR 0, the reset ("\e[m", "\e[;1m").
   std::vector<std::string_view> parts;
   for (std::size_t from = 0;;) {
     const std::size_t to = std::min(parameters.find(';', from), parameters.size());
@@ -249,7 +249,7 @@ std::optional<std::string> CompactScreen::graphicRendition(std::string_view para
       pen_.underline = static_cast<Underline>(part[2] - '1');
       continue;
     }
-    const long code = value(part);
+    const long code = part.empty() ? 0 : value(part);
     if (code < 0) return "bad SGR parameter";
     if (code != 0 && !penKnown_) return "SGR that assumes a pen from before the update";
     if (code == 0) {

@@ -78,6 +78,8 @@ class Parameters {
     std::memcpy(end_, part, size);
     end_ += size;
   }
+  // The reset, SGR 0, as an empty parameter: "\e[m" alone, "\e[;1m" with others.
+  void reset() { any_ = true; }
   std::size_t size() const { return static_cast<std::size_t>(end_ - start_) + 3; }
   char* begin() const { return start_ - 2; }
   char* finish() {
@@ -87,10 +89,12 @@ class Parameters {
 
  private:
   void separate() {
-    if (end_ != start_) *end_++ = ';';
+    if (any_) *end_++ = ';';
+    any_ = true;
   }
   char* start_;
   char* end_;
+  bool any_ = false;
 };
 
 // The step written at out, the reset after it; the reset moved over the
@@ -145,7 +149,7 @@ void addAttributes(Parameters& p, std::uint8_t set, Underline underline) {
 
 // Everything `to` has, after a reset.
 void fromReset(Parameters& p, const CellStyle& to) {
-  p.number(0);
+  p.reset();
   addAttributes(p, to.attributes, to.underline);
   if (to.fg.kind != Colour::Kind::none) addColour(p, to.fg, false);
   if (to.bg.kind != Colour::Kind::none) addColour(p, to.bg, true);
@@ -192,7 +196,7 @@ char* putBasicChange(char* out, std::uint32_t from, bool fromKnown, std::uint32_
   char* const resetAt = out + kMaxChangeBytes + 16;
   Parameters reset(fromKnown ? resetAt : out);
   const auto fromReset = [&] {
-    reset.number(0);
+    reset.reset();
     addAttributes(reset, toAttributes, Underline::single);
     if (toFg != 255) addBasicColour(reset, toFg, false);
     if (toBg != 255) addBasicColour(reset, toBg, true);

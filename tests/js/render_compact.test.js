@@ -182,34 +182,34 @@ test('each rule on a small frame', () => {
     {
       name: 'unchanged: nothing at all',
       grid: [2, 1],
-      frames: [[cellArray([['a'], ['b']]), `${ESC}[H${ESC}[0mab`], [cellArray([['a'], ['b']]), '']],
+      frames: [[cellArray([['a'], ['b']]), `${ESC}[H${ESC}[mab`], [cellArray([['a'], ['b']]), '']],
     },
     {
       name: 'one SGR with the reset first, attributes switched off singly',
       grid: [2, 1],
       frames: [[cellArray([['x', style({ fg: 196, bg: 21, attrs: 1 })], ['y', style({ fg: 196, bg: 21 })]]),
-        `${ESC}[H${ESC}[0;1;38;5;196;48;5;21mx${ESC}[22my`]],
+        `${ESC}[H${ESC}[;1;38;5;196;48;5;21mx${ESC}[22my`]],
     },
     {
       name: 'CR LF to the next row, CSI K for the blanks at the end of a row',
       grid: [6, 2],
       frames: [[cellArray([['a'], ['b'], [' '], [' '], [' '], [' '], ['c'], ['d'], ['e'], ['f'], ['g'], ['h']]),
-        `${ESC}[H${ESC}[0mab${ESC}[K\r\ncdefgh`]],
+        `${ESC}[H${ESC}[mab${ESC}[K\r\ncdefgh`]],
     },
     {
       name: 'gaps of up to three same-style cells written again, longer ones jumped',
       grid: [8, 1],
       frames: [
-        [cellArray('abcdefgh'.split('').map((c) => [c, bold])), `${ESC}[H${ESC}[0;1mabcdefgh`],
-        [cellArray('AbcdefgH'.split('').map((c) => [c, bold])), `${ESC}[H${ESC}[0;1mA${ESC}[6CH`],
-        [cellArray('aBcDefgH'.split('').map((c) => [c, bold])), `${ESC}[H${ESC}[0;1maBcD`],
+        [cellArray('abcdefgh'.split('').map((c) => [c, bold])), `${ESC}[H${ESC}[;1mabcdefgh`],
+        [cellArray('AbcdefgH'.split('').map((c) => [c, bold])), `${ESC}[H${ESC}[;1mA${ESC}[6CH`],
+        [cellArray('aBcDefgH'.split('').map((c) => [c, bold])), `${ESC}[H${ESC}[;1maBcD`],
       ],
     },
     {
       name: 'the row offset in absolute moves',
       grid: [3, 1],
       offset: 4,
-      frames: [[cellArray([['a'], ['b', plain], ['c']]), `${ESC}[5H${ESC}[0mabc`]],
+      frames: [[cellArray([['a'], ['b', plain], ['c']]), `${ESC}[5H${ESC}[mabc`]],
     },
   ];
   for (const { name, grid, offset = 0, frames } of cases) {
@@ -231,5 +231,5 @@ test('render writes nothing for an unchanged frame, and the compact bytes otherw
   `;
   const result = spawnSync(process.execPath, ['-e', script], { encoding: 'latin1' });
   assert.equal(result.status, 0, result.stderr);
-  assert.equal(result.stdout, `${ESC}[H${ESC}[0maaa${ESC}[2Haaa${ESC}[H${ESC}[0mb`);
+  assert.equal(result.stdout, `${ESC}[H${ESC}[maaa${ESC}[2Haaa${ESC}[H${ESC}[mb`);
 });

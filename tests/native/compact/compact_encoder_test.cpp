@@ -58,7 +58,7 @@ class Compact {
 TEST(CompactEncoder, NothingChangedWritesNothing) {
   Compact c(3, 2);
   const auto frame = rows({"abc", "def"});
-  EXPECT_EQ(c.update(frame), "\x1b[H\x1b[0mabc\x1b[2Hdef") << "after the last column only CUP";
+  EXPECT_EQ(c.update(frame), "\x1b[H\x1b[mabc\x1b[2Hdef") << "after the last column only CUP";
   EXPECT_EQ(c.update(frame), "");
 }
 
@@ -67,7 +67,7 @@ TEST(CompactEncoder, OneLetterIsAMoveAResetAndTheLetter) {
   auto frame = rows(std::vector<std::string>(60, std::string(200, '.')));
   c.update(frame);
   setCell(frame, 200, 30, 10, 'x');
-  EXPECT_EQ(c.update(frame), "\x1b[11;31H\x1b[0mx");
+  EXPECT_EQ(c.update(frame), "\x1b[11;31H\x1b[mx");
 }
 
 TEST(CompactEncoder, OneSgrPerChangeOfStyle) {
@@ -76,7 +76,7 @@ TEST(CompactEncoder, OneSgrPerChangeOfStyle) {
   setCell(frame, 3, 0, 0, 'x', colours(196, 21) | kBold);
   setCell(frame, 3, 1, 0, 'y', colours(196, 21));
   setCell(frame, 3, 2, 0, 'z', colours(196, 255));
-  EXPECT_EQ(c.update(frame), "\x1b[H\x1b[0;1;38;5;196;48;5;21mx\x1b[22my\x1b[49mz");
+  EXPECT_EQ(c.update(frame), "\x1b[H\x1b[;1;38;5;196;48;5;21mx\x1b[22my\x1b[49mz");
 }
 
 TEST(CompactEncoder, ShortMovesAndRewrittenCells) {
@@ -89,11 +89,11 @@ TEST(CompactEncoder, ShortMovesAndRewrittenCells) {
     std::string bytes;
   };
   const Step steps[] = {
-      {"one unchanged cell between: written again", {{1, 0}, {3, 0}}, "\x1b[1;2H\x1b[0mBcD"},
-      {"a longer gap: CUF", {{1, 1}, {9, 1}}, "\x1b[2;2H\x1b[0mL\x1b[7CT"},
-      {"the cell below: CUD", {{5, 0}, {6, 1}}, "\x1b[1;6H\x1b[0mF\x1b[BQ"},
-      {"back on the row below: CUP is shorter than CUD and CUB", {{4, 0}, {2, 1}}, "\x1b[1;5H\x1b[0mE\x1b[2;3HM"},
-      {"to the start of the next row: CR LF", {{7, 1}, {0, 2}}, "\x1b[2;8H\x1b[0mR\r\nU"},
+      {"one unchanged cell between: written again", {{1, 0}, {3, 0}}, "\x1b[1;2H\x1b[mBcD"},
+      {"a longer gap: CUF", {{1, 1}, {9, 1}}, "\x1b[2;2H\x1b[mL\x1b[7CT"},
+      {"the cell below: CUD", {{5, 0}, {6, 1}}, "\x1b[1;6H\x1b[mF\x1b[BQ"},
+      {"back on the row below: CUP is shorter than CUD and CUB", {{4, 0}, {2, 1}}, "\x1b[1;5H\x1b[mE\x1b[2;3HM"},
+      {"to the start of the next row: CR LF", {{7, 1}, {0, 2}}, "\x1b[2;8H\x1b[mR\r\nU"},
   };
   for (const Step& s : steps) {
     for (auto [x, y] : s.cells) frame[2 * (y * 20 + x)] -= 0x20;
@@ -104,15 +104,15 @@ TEST(CompactEncoder, ShortMovesAndRewrittenCells) {
 TEST(CompactEncoder, TrailingBlanksAreErasedUnlessColoured) {
   Compact c(10, 3);
   auto frame = rows({"ab        ", "cd        ", "          "});
-  EXPECT_EQ(c.update(frame), "\x1b[H\x1b[0mab\x1b[K\r\ncd\x1b[K\r\n\x1b[K");
+  EXPECT_EQ(c.update(frame), "\x1b[H\x1b[mab\x1b[K\r\ncd\x1b[K\r\n\x1b[K");
   // A coloured background is drawn, never left to the erase.
   for (std::uint32_t x = 0; x < 10; ++x) setCell(frame, 10, x, 2, ' ', colours(255, 4));
-  EXPECT_EQ(c.update(frame), "\x1b[3H\x1b[0;48;5;4m          ");
+  EXPECT_EQ(c.update(frame), "\x1b[3H\x1b[;48;5;4m          ");
   // A few changed blanks cost less written than erased.
   setCell(frame, 10, 9, 0, 'z');
   c.update(frame);
   setCell(frame, 10, 9, 0, ' ');
-  EXPECT_EQ(c.update(frame), "\x1b[1;10H\x1b[0m ");
+  EXPECT_EQ(c.update(frame), "\x1b[1;10H\x1b[m ");
 }
 
 std::vector<std::string> logLines(int first, int count, int width) {
@@ -138,7 +138,7 @@ TEST(CompactEncoder, ScrollsOnlyWholeRowsItOwns) {
   for (Compact* c : {&scrolling, &partial}) c->update(rows(logLines(0, 6, 50)));
   const auto next = rows(logLines(1, 6, 50));
   const std::string lastRow = logLines(6, 1, 50)[0];
-  EXPECT_EQ(scrolling.update(next), "\x1b[0m\x1b[3;8r\x1b[S\x1b[r\x1b[8H" + lastRow);
+  EXPECT_EQ(scrolling.update(next), "\x1b[m\x1b[3;8r\x1b[S\x1b[r\x1b[8H" + lastRow);
   EXPECT_GT(partial.update(next).size(), 200u) << "without fullWidth every row is drawn again";
 }
 
@@ -153,7 +153,7 @@ TEST(CompactEncoder, NoScrollAfterTheRowOffsetMovedUntilAFullRedraw) {
   // Every cell drawn anew (another style) puts the rows in place again.
   c.update(rows(logLines(1, 6, 50), kBold | 0xFFFF));
   const std::string again = c.update(rows(logLines(2, 6, 50), kBold | 0xFFFF));
-  EXPECT_TRUE(again.starts_with("\x1b[0m\x1b[2;7r\x1b[S\x1b[r")) << again;
+  EXPECT_TRUE(again.starts_with("\x1b[m\x1b[2;7r\x1b[S\x1b[r")) << again;
 }
 
 TEST(CompactEncoder, RefusesAShortCellArray) {
