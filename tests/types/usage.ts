@@ -38,6 +38,7 @@ void lost;
 const options: RendererOptions = { layout: 'rgb', colors: '256', synchronized: true };
 const rich = new Renderer(2, 1, options);
 const fewest: string = new Renderer(2, 1, { compact: true, fullWidth: true }).renderDiff(new Uint32Array(4));
+void fewest;
 const layout: 'basic' | 'rgb' = rich.layout;
 const link: RgbStyleWord = rich.hyperlink('https://example.com/');
 const red: ColourWord = 0x02000000 | 0xff0000;
