@@ -123,6 +123,8 @@ void BM_CompactScroll(benchmark::State& state) {
   state.counters["update_bytes"] = benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(state.iterations()));
 }
 
+// As the encoder runs it from frame to frame: the stored frame's row prints
+// kept from the update before, the new frame's made.
 void BM_ScrollSearchOnSparse(benchmark::State& state) {
   const auto frames = sparseFrames();
   const std::uint32_t blank[2] = {0x20, 0xFFFF};
@@ -131,6 +133,7 @@ void BM_ScrollSearchOnSparse(benchmark::State& state) {
     auto plan = celldelta::scroll::plan({frames[0].data(), kWidth, kHeight, 2}, {frames[1].data(), kWidth, kHeight, 2},
                                         blank, 0, scratch);
     benchmark::DoNotOptimize(plan);
+    scratch.storedPrintsValid = true;
   }
 }
 

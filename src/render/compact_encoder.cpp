@@ -475,6 +475,11 @@ UpdateCharacters encodeChanged(Renderer& renderer, const std::uint32_t* in) {
     }
   }
   if (result->everyCellDrawn) renderer.setRowsInPlace();
+  // The stored frame now holds this frame: its row prints are the stored ones.
+  scroll::Scratch& scratch = renderer.scrollScratch();
+  if (scratch.newPrintsMade) std::swap(scratch.storedPrints, scratch.newPrints);
+  scratch.storedPrintsValid = scratch.newPrintsMade;
+  scratch.newPrintsMade = false;
   return result->characters;
 }
 

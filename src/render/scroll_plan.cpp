@@ -16,18 +16,25 @@ std::size_t digits(std::uint32_t n) {
 
 // Cells sampled per row for its fingerprint.
 constexpr std::uint32_t kSamples = 8;
+static_assert(kSamples == 8, "one multiplier per sample");
 
+// Each sampled cell goes in with a multiplier of its own, so that the
+// multiplications do not wait on each other.
 std::uint64_t fingerprint(const Frame& f, std::uint32_t y, const std::uint32_t* columns, std::uint32_t count) {
+  constexpr std::uint64_t kOdd[kSamples] = {
+      0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull, 0xD6E8FEB86659FD93ull,
+      0xFF51AFD7ED558CCDull, 0xC4CEB9FE1A85EC53ull, 0x94D049BB133111EBull, 0xBF58476D1CE4E5B9ull};
   const std::uint32_t* row = f.row(y).data();
-  std::uint64_t h = 0x9E3779B97F4A7C15ull;
+  std::uint64_t h = 0;
   for (std::uint32_t k = 0; k < count; ++k) {
     const std::uint32_t* cell = row + std::size_t{columns[k]} * f.wordsPerCell;
-    for (std::uint32_t w = 0; w < f.wordsPerCell; ++w) {
-      h = (h ^ cell[w]) * 0xFF51AFD7ED558CCDull;
-      h ^= h >> 32;
+    std::uint64_t v = cell[0] | std::uint64_t{cell[1]} << 32;
+    for (std::uint32_t w = 2; w < f.wordsPerCell; w += 2) {
+      v ^= (cell[w] | std::uint64_t{cell[w + 1]} << 32) * 0x9FB21C651E98DF25ull;
     }
+    h += (v ^ (v >> 29)) * kOdd[k];
   }
-  return h;
+  return h ^ (h >> 31);
 }
 
 bool sameRow(const Frame& a, std::uint32_t ya, const Frame& b, std::uint32_t yb) {
@@ -95,6 +102,7 @@ std::size_t scrollBytes(const Plan& p, std::uint16_t rowOffset) {
 std::optional<Plan> plan(const Frame& next, const Frame& stored, std::span<const std::uint32_t> blank,
                          std::uint16_t rowOffset, Scratch& s) {
   const std::uint32_t h = next.height;
+  s.newPrintsMade = false;
   if (h < 2 || next.width == 0) return std::nullopt;
 
   std::uint32_t columns[kSamples];
@@ -103,11 +111,14 @@ std::optional<Plan> plan(const Frame& next, const Frame& stored, std::span<const
     columns[k] = samples == 1 ? 0 : static_cast<std::uint32_t>(std::uint64_t{k} * (next.width - 1) / (samples - 1));
   }
   s.newPrints.resize(h);
-  s.storedPrints.resize(h);
-  for (std::uint32_t y = 0; y < h; ++y) {
-    s.newPrints[y] = fingerprint(next, y, columns, samples);
-    s.storedPrints[y] = fingerprint(stored, y, columns, samples);
+  for (std::uint32_t y = 0; y < h; ++y) s.newPrints[y] = fingerprint(next, y, columns, samples);
+  // The stored frame is the frame of the update before, whose prints were
+  // kept, unless something else changed it since.
+  if (!s.storedPrintsValid || s.storedPrints.size() != h) {
+    s.storedPrints.resize(h);
+    for (std::uint32_t y = 0; y < h; ++y) s.storedPrints[y] = fingerprint(stored, y, columns, samples);
   }
+  s.newPrintsMade = true;
 
   // Stored rows by fingerprint, then a vote per distance from each new row
   // that changed in place to the stored rows that look like it.

@@ -46,11 +46,16 @@ struct Frame {
 std::size_t scrollBytes(const Plan& plan, std::uint16_t rowOffset);
 
 // The scroll that saves the most bytes, if one saves any. `blank` is the
-// cell that an uncovered row holds (wordsPerCell words). Scratch storage is
-// kept by the caller from frame to frame.
+// cell that an uncovered row holds (wordsPerCell words). Scratch storage
+// (below) is kept by the caller from frame to frame.
 struct Scratch {
   std::vector<std::uint64_t> newPrints;
   std::vector<std::uint64_t> storedPrints;
+  // storedPrints are those of the stored frame: the caller keeps newPrints
+  // as storedPrints once the stored frame holds the new frame (plan says it
+  // made them), and clears this whenever the stored frame changes otherwise.
+  bool storedPrintsValid = false;
+  bool newPrintsMade = false;
   std::vector<std::uint32_t> table;  // stored rows by fingerprint, open addressing
   std::vector<std::uint32_t> votes;  // by distance
   // The stored frame before a scroll, and the update that scrolls, while
