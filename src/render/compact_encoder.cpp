@@ -58,7 +58,8 @@ class Writer {
   explicit Writer(std::string& s) : s_(s) {}
   char* room(std::size_t n) {
     if (s_.size() - used_ < n) {
-      const std::size_t size = std::max({2 * s_.size(), used_ + n, std::size_t{8192}});
+      // The storage kept from the updates before, at once, before doubling.
+      const std::size_t size = std::max({2 * s_.size(), used_ + n, s_.capacity(), std::size_t{8192}});
       s_.resize_and_overwrite(size, [](char*, std::size_t all) { return all; });
     }
     return s_.data() + used_;

@@ -50,6 +50,33 @@ constexpr std::array<PaletteParameter, 256> paletteTable(char selector) {
   return table;
 }
 
+// The parameters of every attribute set switched on ("1;3;4") and off
+// ("22;23;24"; 22 stands for bold and faint together), as one copy each.
+struct SetParameter {
+  char text[24];
+  std::uint8_t size;
+};
+
+constexpr std::array<SetParameter, 256> attributeSetTable(bool on) {
+  constexpr char kOnCodes[8] = {'1', '2', '3', '4', '5', '7', '8', '9'};
+  constexpr char kOffCodes[8] = {'2', '2', '3', '4', '5', '7', '8', '9'};  // after "2"
+  std::array<SetParameter, 256> table{};
+  for (unsigned set = 0; set < 256; ++set) {
+    char* p = table[set].text;
+    for (unsigned bit = 0; bit < 8; ++bit) {
+      if (!(set & (1u << bit)) || (!on && bit == 1 && (set & 1u))) continue;
+      if (p != table[set].text) *p++ = ';';
+      if (!on) *p++ = '2';
+      *p++ = on ? kOnCodes[bit] : kOffCodes[bit];
+    }
+    table[set].size = static_cast<std::uint8_t>(p - table[set].text);
+  }
+  return table;
+}
+
+constexpr auto kAttributesOn = attributeSetTable(true);
+constexpr auto kAttributesOff = attributeSetTable(false);
+
 constexpr auto kForegroundPalette = paletteTable('3');
 constexpr auto kBackgroundPalette = paletteTable('4');
 
@@ -67,11 +94,16 @@ class Parameters {
     std::memcpy(end_, &d, sizeof d);
     end_ += d.size;
   }
-  // A parameter of up to 12 bytes, copied whole.
-  void slot(const char (&part)[12], std::size_t size) {
+  // A parameter of a few bytes from a table, copied whole.
+  template <std::size_t N>
+  void slot(const char (&part)[N], std::size_t size) {
     separate();
-    std::memcpy(end_, part, sizeof part);
+    std::memcpy(end_, part, N);
     end_ += size;
+  }
+  // An attribute set from its table; nothing for the empty set.
+  void set(const SetParameter& parameter) {
+    if (parameter.size != 0) slot(parameter.text, parameter.size);
   }
   void text(const char* part, std::size_t size) {
     separate();
@@ -197,7 +229,7 @@ char* putBasicChange(char* out, std::uint32_t from, bool fromKnown, std::uint32_
   Parameters reset(fromKnown ? resetAt : out);
   const auto fromReset = [&] {
     reset.reset();
-    addAttributes(reset, toAttributes, Underline::single);
+    reset.set(kAttributesOn[toAttributes]);
     if (toFg != 255) addBasicColour(reset, toFg, false);
     if (toBg != 255) addBasicColour(reset, toBg, true);
   };
@@ -208,12 +240,9 @@ char* putBasicChange(char* out, std::uint32_t from, bool fromKnown, std::uint32_
     const std::uint8_t off = fromAttributes & ~toAttributes;
     std::uint8_t on = toAttributes & ~fromAttributes;
     Parameters step(out);
-    for (unsigned bit = 0; bit < 8; ++bit) {
-      if (!(off & (1u << bit)) || (bit == 1 && (off & 1u))) continue;
-      step.number(kOff[bit]);
-      if (bit < 2) on |= toAttributes & kBoldOrFaint;
-    }
-    addAttributes(step, on, Underline::single);
+    step.set(kAttributesOff[off]);
+    if (off & kBoldOrFaint) on |= toAttributes & kBoldOrFaint;
+    step.set(kAttributesOn[on]);
     if (fromFg != toFg) addBasicColour(step, toFg, false);
     if (fromBg != toBg) addBasicColour(step, toBg, true);
     // As in putChange: with nothing switched off or back to the default,

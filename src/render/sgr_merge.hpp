@@ -15,7 +15,7 @@ namespace celldelta::sgr {
 inline constexpr std::size_t kMaxChangeBytes = 72;
 // The room a change is written into: the two ways side by side, and the
 // fixed-size copies past them.
-inline constexpr std::size_t kChangeRoom = 2 * kMaxChangeBytes + 32;
+inline constexpr std::size_t kChangeRoom = 2 * kMaxChangeBytes + 48;
 
 // The attributes that erasing with CSI K would carry onto the erased cells
 // on some terminal, so that the pen must be free of them before an erase.
