@@ -217,7 +217,6 @@ class Screen extends EventEmitter {
     this.#clock?.stop();
     this.#reader?.();
     process.off('SIGWINCH', this.#onResize);
-    this.#uninstallExits?.();
     if (this.#shapeSent !== null) {
       try {
         this.#renderer.writeRaw(DEFAULT_SHAPE);
@@ -227,6 +226,10 @@ class Screen extends EventEmitter {
     }
     const failure = this.#leaveQuietly();
     this.emit('end', detail);
+    // Only now: a second signal (a hangup comes from the kernel and from the
+    // shell) that found no listener would end the process before the
+    // program heard of the end.
+    this.#uninstallExits?.();
     return failure;
   }
 
