@@ -211,49 +211,75 @@ bool sameOutput(const CellStyle& a, const CellStyle& b) {
   return !(a.attributes & kUnderlineBit) || a.underline == b.underline;
 }
 
-void addBasicColour(Parameters& p, std::uint32_t byte, bool background) {
-  if (byte == 255) {
-    p.number(background ? 49 : 39);
-    return;
+// The parameters of a basic-layout change, written straight at p: table
+// copies, each preceded by ';' but the first.
+struct BasicWriter {
+  char* p;
+  bool any;
+
+  template <std::size_t N>
+  inline void slot(const char (&part)[N], std::size_t size) {
+    *p = ';';
+    p += any;
+    any = true;
+    std::memcpy(p, part, N);
+    p += size;
   }
-  const PaletteParameter& slot = (background ? kBackgroundPalette : kForegroundPalette)[byte];
-  p.slot(slot.text, slot.size);
+  inline void attributes(const SetParameter& set) {
+    if (set.size != 0) slot(set.text, set.size);
+  }
+  inline void colour(std::uint32_t byte, bool background) {
+    if (byte == 255) {
+      slot(background ? "49" : "39", 2);
+      return;
+    }
+    const PaletteParameter& c = (background ? kBackgroundPalette : kForegroundPalette)[byte];
+    slot(c.text, c.size);
+  }
+};
+
+// "\e[" then the reset (an empty parameter) and everything `to` has.
+inline char* basicFromReset(char* out, std::uint32_t to) {
+  out[0] = '\x1b';
+  out[1] = '[';
+  BasicWriter w{out + 2, true};
+  w.attributes(kAttributesOn[to >> 16 & 0xFF]);
+  if ((to & 0xFF) != 255) w.colour(to & 0xFF, false);
+  if ((to >> 8 & 0xFF) != 255) w.colour(to >> 8 & 0xFF, true);
+  *w.p++ = 'm';
+  return w.p;
 }
 
 }  // namespace
 
 char* putBasicChange(char* out, std::uint32_t from, bool fromKnown, std::uint32_t to) {
+  if (!fromKnown) return basicFromReset(out, to);
+  if (from == to) return out;
   const auto toAttributes = static_cast<std::uint8_t>(to >> 16);
+  const auto fromAttributes = static_cast<std::uint8_t>(from >> 16);
+  const std::uint32_t fromFg = from & 0xFF, fromBg = from >> 8 & 0xFF;
   const std::uint32_t toFg = to & 0xFF, toBg = to >> 8 & 0xFF;
+  const std::uint8_t off = fromAttributes & ~toAttributes;
+  std::uint8_t on = toAttributes & ~fromAttributes;
+  out[0] = '\x1b';
+  out[1] = '[';
+  BasicWriter w{out + 2, false};
+  w.attributes(kAttributesOff[off]);
+  if (off & kBoldOrFaint) on |= toAttributes & kBoldOrFaint;
+  w.attributes(kAttributesOn[on]);
+  if (fromFg != toFg) w.colour(toFg, false);
+  if (fromBg != toBg) w.colour(toBg, true);
+  *w.p++ = 'm';
+  // As in putChange: with nothing switched off or back to the default,
+  // the step is the shorter.
+  const bool toDefault = (fromFg != toFg && toFg == 255) || (fromBg != toBg && toBg == 255);
+  if (off == 0 && !toDefault) return w.p;
   char* const resetAt = out + kMaxChangeBytes + 16;
-  Parameters reset(fromKnown ? resetAt : out);
-  const auto fromReset = [&] {
-    reset.reset();
-    reset.set(kAttributesOn[toAttributes]);
-    if (toFg != 255) addBasicColour(reset, toFg, false);
-    if (toBg != 255) addBasicColour(reset, toBg, true);
-  };
-  if (fromKnown) {
-    if (from == to) return out;
-    const auto fromAttributes = static_cast<std::uint8_t>(from >> 16);
-    const std::uint32_t fromFg = from & 0xFF, fromBg = from >> 8 & 0xFF;
-    const std::uint8_t off = fromAttributes & ~toAttributes;
-    std::uint8_t on = toAttributes & ~fromAttributes;
-    Parameters step(out);
-    step.set(kAttributesOff[off]);
-    if (off & kBoldOrFaint) on |= toAttributes & kBoldOrFaint;
-    step.set(kAttributesOn[on]);
-    if (fromFg != toFg) addBasicColour(step, toFg, false);
-    if (fromBg != toBg) addBasicColour(step, toBg, true);
-    // As in putChange: with nothing switched off or back to the default,
-    // the step is the shorter.
-    const bool toDefault = (fromFg != toFg && toFg == 255) || (fromBg != toBg && toBg == 255);
-    if (off == 0 && !toDefault) return step.finish();
-    fromReset();
-    return shorter(out, step, reset);
-  }
-  fromReset();
-  return reset.finish();
+  char* const resetEnd = basicFromReset(resetAt, to);
+  const auto resetSize = static_cast<std::size_t>(resetEnd - resetAt);
+  if (static_cast<std::size_t>(w.p - out) <= resetSize) return w.p;
+  std::memmove(out, resetAt, resetSize);
+  return out + resetSize;
 }
 
 char* putChange(char* out, const CellStyle& from, bool fromKnown, const CellStyle& to) {
