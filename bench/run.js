@@ -13,6 +13,8 @@
 //   3. celldelta/cells filling a frame with put, beside render() of it
 //      (bench/js/cells-bench.js).
 //   4. celldelta/input decoding pastes, mouse reports and keys (bench/js/input-bench.js).
+//   5. bytes per frame of the default and the compact encoder beside ncurses,
+//      with @xterm/headless parse times (bench/js/compact-bench.js).
 const { spawn, spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
@@ -234,6 +236,10 @@ async function main() {
   if (Native) await require('./js/cells-bench.js').run();
   console.log('');
   runInputBenchmarks();
+  if (Native) {
+    console.log('');
+    require('./js/compact-bench.js').main();
+  }
   if (!Native) process.exitCode = 1;
 }
 
