@@ -103,6 +103,7 @@ std::string describe(const Colour& c) {
   switch (c.kind) {
     case Colour::Kind::none: return "default";
     case Colour::Kind::palette: return std::to_string(c.value);
+    case Colour::Kind::system: return "system " + std::to_string(c.value);
     case Colour::Kind::rgb: return "#" + hex(c.value);
   }
   return "?";

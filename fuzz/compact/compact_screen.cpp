@@ -1,5 +1,6 @@
 #include "compact_screen.hpp"
 
+#include <utility>
 #include <charconv>
 
 #include "render/char_width.hpp"
@@ -253,7 +254,9 @@ std::optional<std::string> CompactScreen::graphicRendition(std::string_view para
     if (code < 0) return "bad SGR parameter";
     if (code != 0 && !penKnown_) return "SGR that assumes a pen from before the update";
     if (code == 0) {
-      pen_ = Pen{.link = pen_.link};
+      Pen reset;
+      reset.link = pen_.link;  // a reset leaves the open link as it is
+      pen_ = std::move(reset);
       penKnown_ = true;
     } else if (auto bit = attributeBit(code)) {
       pen_.attributes |= static_cast<std::uint8_t>(1u << *bit);
@@ -261,8 +264,8 @@ std::optional<std::string> CompactScreen::graphicRendition(std::string_view para
     } else if (code == 22) {
       pen_.attributes &= static_cast<std::uint8_t>(~0b11u);
     } else if (code >= 23 && code <= 29 && code != 26) {
-      const unsigned bit = code <= 25 ? static_cast<unsigned>(code - 21) : static_cast<unsigned>(code - 22);
-      pen_.attributes &= static_cast<std::uint8_t>(~(1u << bit));
+      const unsigned off = code <= 25 ? static_cast<unsigned>(code - 21) : static_cast<unsigned>(code - 22);
+      pen_.attributes &= static_cast<std::uint8_t>(~(1u << off));
     } else if (code == 39 || code == 49) {
       (code == 39 ? pen_.fg : pen_.bg) = Colour{};
     } else if ((code >= 30 && code <= 37) || (code >= 40 && code <= 47)) {
