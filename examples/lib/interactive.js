@@ -2,24 +2,29 @@
 // The live demo in a terminal, on a Screen: the screen enters the terminal,
 // keeps the grid at the terminal's size, reads keys, paces the frames at
 // --fps and gives the terminal back on every way out (a signal is raised
-// again afterwards, so the exit status tells how the demo ended).
+// again afterwards, so the exit status tells how the demo ended). It asks
+// the terminal what it is at start: synchronized output and the kitty
+// keyboard protocol are used only where the answers say so.
 const fs = require('node:fs');
 const tty = require('node:tty');
 const { performance } = require('node:perf_hooks');
+const { colorDepth } = require('celldelta/cells');
 const { Screen } = require('celldelta/screen');
 const { Scene } = require('./scene.js');
 const { FrameStats } = require('./stats.js');
-const { FullRedrawMeter, utf8Bytes } = require('./measure.js');
+const { FullRedrawMeter, measuringRenderer, utf8Bytes } = require('./measure.js');
 
-// q, Escape or Ctrl-C; a q inside a paste is part of the paste event.
+// q, Escape or Ctrl-C; a q inside a paste is part of the paste event, and
+// the release of a key (where the terminal reports releases) is no key.
 function isQuit(event) {
-  if (event.type !== 'key') return false;
+  if (event.type !== 'key' || event.action === 'release') return false;
   if (event.ctrl) return event.key === 'c';
   return event.key === 'q' || event.key === 'Q' || event.key === 'escape';
 }
 const INPUT_EVENTS = ['key', 'mouse', 'paste', 'focus', 'unknown'];
-// The options the screen gives its renderer, for the renderer that measures.
-const SCREEN_RENDERER = { compact: true, fullWidth: true };
+// Disambiguated keys (Shift+Enter, Ctrl+I apart from Tab) and event types
+// (repeats and releases).
+const KITTY_FLAGS = 1 | 2;
 
 // Keys come from standard input when it is the terminal, else straight from
 // the terminal (as with `… | npm run demo`).
@@ -31,7 +36,18 @@ function openKeys() {
 class LiveDemo {
   constructor(options, { Renderer }) {
     this.options = options;
-    this.screen = new Screen({ mouse: options.mouse, fps: options.fps, input: openKeys(), draw: () => this.draw() });
+    // 24-bit colour where the environment says the terminal has it, else
+    // the nearest colours it has.
+    this.colors = colorDepth(process.env, process.stdout);
+    this.screen = new Screen({
+      layout: 'rgb',
+      colors: this.colors,
+      synchronized: 'auto',
+      mouse: options.mouse,
+      fps: options.fps,
+      input: openKeys(),
+      draw: () => this.draw(),
+    });
     // The demo's own report of an uncaught exception, after the screen is gone.
     process.on('uncaughtException', (error) => {
       this.end();
@@ -41,11 +57,14 @@ class LiveDemo {
     const { width, height } = this.screen;
     this.clockStart = performance.now();
     this.scene = new Scene({ canvas: this.screen.buffer, startMs: Date.now(), mouse: options.mouse });
+    this.scene.terminal = undefined; // asking
     // `mirror` is given the same frames and sizes as the screen's renderer,
     // so it believes the same screen and its renderDiff is the update just
     // written: its UTF-8 length is the bytes sent.
-    this.mirror = new Renderer(width, height, SCREEN_RENDERER);
-    this.full = new FullRedrawMeter(Renderer);
+    this.Renderer = Renderer;
+    this.mirror = this.mirrorOf(width, height);
+    this.screen.features.then((features) => this.answered(features));
+    this.full = new FullRedrawMeter(Renderer, { colors: this.colors });
     this.stats = new FrameStats();
     this.screen.on('resize', ({ width, height }) => {
       this.mirror.resize(width, height);
@@ -53,6 +72,26 @@ class LiveDemo {
     });
     this.screen.on('frame', () => this.measure());
     for (const type of INPUT_EVENTS) this.screen.on(type, (event) => this.onInput(event));
+  }
+
+  // With the screen's options of the moment; a new renderer believes the
+  // screen empty, as the screen's own does after it was replaced.
+  mirrorOf(width, height) {
+    return measuringRenderer(this.Renderer, width, height, { colors: this.colors, synchronized: this.screen.synchronized });
+  }
+
+  // The screen has its renderer for these answers by now.
+  answered(features) {
+    if (this.screen.ended) return;
+    const kittyKeyboard = features.kittyKeyboard !== null;
+    if (kittyKeyboard) this.screen.enableKittyKeyboard(KITTY_FLAGS);
+    if (this.screen.synchronized) {
+      this.mirror.dispose();
+      this.mirror = this.mirrorOf(this.screen.width, this.screen.height);
+    }
+    const { version, background } = features;
+    this.scene.setTerminal(this.now(), { synchronized: this.screen.synchronized, version, background, kittyKeyboard });
+    this.screen.requestFrame();
   }
 
   now() {

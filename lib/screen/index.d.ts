@@ -39,8 +39,13 @@ export interface ScreenOptions extends TerminalGuardOptions {
   layout?: Layout;
   /** As {@link RendererOptions.colors}. */
   colors?: RendererOptions['colors'];
-  /** As {@link RendererOptions.synchronized}; default false. */
-  synchronized?: boolean;
+  /**
+   * As {@link RendererOptions.synchronized}; default false. `'auto'` asks the
+   * terminal at start ({@link Screen.features}) and wraps updates in mode
+   * 2026 from then on only where it reports the mode (or
+   * `CELLDELTA_SYNCHRONIZED_OUTPUT=1` says so; `=0` says no).
+   */
+  synchronized?: boolean | 'auto';
   /** The most frames per second; default 60. */
   fps?: number;
   /** Called at the start of every frame, to draw into `screen.buffer`. */
@@ -125,8 +130,19 @@ export type ScreenEventName = keyof ScreenEvents;
 export declare class Screen {
   constructor(options?: ScreenOptions);
 
-  /** The renderer, always of the buffer's size. */
+  /**
+   * The renderer, always of the buffer's size. With `synchronized: 'auto'`
+   * it is replaced once, when the answers turn synchronized output on (the
+   * old one is disposed), so read it here each time rather than keeping it.
+   */
   readonly renderer: Renderer;
+  /** Whether updates are wrapped in mode 2026 now. */
+  readonly synchronized: boolean;
+  /**
+   * With `synchronized: 'auto'`, the answers of the question asked at start,
+   * settled once the renderer follows them; otherwise `null`.
+   */
+  readonly features: Promise<TerminalFeatures> | null;
   /** The cells of the next frame, always of the terminal's size. */
   readonly buffer: CellBuffer;
   readonly width: number;
@@ -146,6 +162,15 @@ export declare class Screen {
    * answer it, all other input still arrives as events.
    */
   queryTerminal(options?: Omit<QueryOptions, 'input' | 'output'>): Promise<TerminalFeatures>;
+
+  /**
+   * Pushes kitty keyboard flags (`CSI > flags u`) now, for a terminal whose
+   * answers report the protocol (`kittyKeyboard` not `null`); a second call
+   * sets the flags of that entry instead (`CSI = flags ; 1 u`). They are
+   * popped (`CSI < u`) on every way out, before the alternate screen is left.
+   * @throws {RangeError} flags outside 1 to 255; `Error` after end.
+   */
+  enableKittyKeyboard(flags: number): void;
 
   /**
    * Gives the terminal back (once; later calls do nothing) and stops input

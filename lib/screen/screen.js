@@ -15,17 +15,21 @@ const { terminalFds, detachLostTerminal, isLostTerminal } = require('./terminal.
 
 const DEFAULT_FPS = 60;
 const LAYOUTS = ['basic', 'rgb'];
+const POP_KEYBOARD_FLAGS = '\x1b[<u';
 // Events the screen emits itself; an input event of one of these types is
 // not passed on under that name.
 const OWN_EVENTS = new Set(['resize', 'frame', 'lostFrame', 'end', 'error', 'newListener', 'removeListener']);
 
-function checkOptions({ fps = DEFAULT_FPS, draw = null, layout = 'basic' }) {
+function checkOptions({ fps = DEFAULT_FPS, draw = null, layout = 'basic', synchronized }) {
   if (typeof fps !== 'number' || !(fps > 0) || fps === Infinity) {
     throw new RangeError(`Screen: fps must be a number of frames per second above 0, got ${String(fps)}`);
   }
   if (draw !== null && typeof draw !== 'function') throw new TypeError('Screen: draw must be a function');
   if (!LAYOUTS.includes(layout)) throw new RangeError(`Screen: layout must be 'basic' or 'rgb', got ${String(layout)}`);
-  return { fps, draw, layout };
+  if (![undefined, true, false, 'auto'].includes(synchronized)) {
+    throw new TypeError(`Screen: synchronized must be true, false or 'auto', got ${String(synchronized)}`);
+  }
+  return { fps, draw, layout, autoSynchronized: synchronized === 'auto' };
 }
 
 const guardOptions = ({ mouse = false, altScreen = true, bracketedPaste = true, focusEvents = false, kittyKeyboard = 0 }) =>
@@ -35,7 +39,7 @@ const guardOptions = ({ mouse = false, altScreen = true, bracketedPaste = true, 
 // scroll them; a module without these options ignores them.
 function rendererOptions({ layout = 'basic', synchronized, colors }) {
   const options = { layout, compact: true, fullWidth: true };
-  if (synchronized !== undefined) options.synchronized = synchronized;
+  if (typeof synchronized === 'boolean') options.synchronized = synchronized;
   if (colors !== undefined) options.colors = colors;
   return options;
 }
@@ -55,25 +59,30 @@ class Screen extends EventEmitter {
   #shapeSent = null;
   #drawing = false;
   #ended = false;
+  #rendererOptions;
+  #features = null;
+  #keyboardFlags = 0;
 
   constructor(options = {}) {
     super();
     if (options === null || typeof options !== 'object') throw new TypeError('Screen: options must be an object');
-    const { fps, draw, layout } = checkOptions(options);
+    const { fps, draw, layout, autoSynchronized } = checkOptions(options);
     this.#draw = draw;
     this.#input = options.input ?? process.stdin;
     this.#terminalFds = terminalFds();
     this.#guard = new TerminalGuard(guardOptions(options));
     try {
       const { cols, rows } = this.#guard.getSize();
-      this.#renderer = new Renderer(cols, rows, rendererOptions(options));
-      this.#buffer = layout === 'basic' ? new CellBuffer(cols, rows) : new CellBuffer(cols, rows, { layout, renderer: this.#renderer });
+      this.#rendererOptions = rendererOptions(options);
+      this.#renderer = new Renderer(cols, rows, this.#rendererOptions);
+      this.#buffer = layout === 'basic' ? new CellBuffer(cols, rows) : new CellBuffer(cols, rows, { layout, renderer: this.#tables() });
       this.#clock = new FrameClock(fps, () => this.#frame());
       this.#listen(options);
     } catch (error) {
       this.#leaveQuietly();
       throw error;
     }
+    if (autoSynchronized) this.#features = this.#askForSynchronized();
     this.requestFrame();
   }
 
@@ -101,6 +110,16 @@ class Screen extends EventEmitter {
     return this.#cursor;
   }
 
+  // Whether updates are wrapped in mode 2026 now.
+  get synchronized() {
+    return this.#rendererOptions.synchronized === true;
+  }
+
+  // The answers asked for at start, once the renderer follows them.
+  get features() {
+    return this.#features;
+  }
+
   // Takes effect with the next frame, which this asks for; set while
   // drawing, with the frame being drawn.
   set cursor(value) {
@@ -120,10 +139,60 @@ class Screen extends EventEmitter {
     return this.#reader.queryTerminal({ ...options, output: { write: (text) => this.#renderer.writeRaw(text) } });
   }
 
+  // For a terminal that said it knows the protocol; the guard knows nothing
+  // of these flags, so the screen takes them off itself on the way out.
+  enableKittyKeyboard(flags) {
+    if (!Number.isInteger(flags) || flags < 1 || flags > 255) {
+      throw new RangeError(`Screen: kitty keyboard flags must be an integer from 1 to 255, got ${String(flags)}`);
+    }
+    if (this.#ended) throw new Error('Screen: enableKittyKeyboard after end()');
+    // A second call changes the flags of the entry already pushed.
+    this.#renderer.writeRaw(this.#keyboardFlags === 0 ? `\x1b[>${flags}u` : `\x1b[=${flags};1u`);
+    this.#keyboardFlags = flags;
+  }
+
   // Gives the terminal back, once; throws what the guard's leave() threw.
   end() {
     const failure = this.#restore({ reason: 'end' });
     if (failure) throw failure;
+  }
+
+  // The buffer reaches its links and clusters through the renderer of the
+  // moment, so that the renderer can be replaced under it.
+  #tables() {
+    return {
+      layout: 'rgb',
+      hyperlink: (uri) => this.#renderer.hyperlink(uri),
+      grapheme: (text) => this.#renderer.grapheme(text),
+      clearTexts: () => this.#renderer.clearTexts(),
+    };
+  }
+
+  // Mode 2026 only where the terminal says it has it: one that does not know
+  // it may show the bytes or misdraw. The environment's word is in the answers.
+  async #askForSynchronized() {
+    const features = await this.queryTerminal();
+    if (features.synchronizedOutput && !this.#ended && !this.synchronized) {
+      try {
+        this.#replaceRenderer({ synchronized: true });
+      } catch {
+        // no memory for a second renderer: the first one goes on unwrapped
+      }
+    }
+    return features;
+  }
+
+  // The renderer's options are its own for life, so a change of them is a
+  // new renderer. It believes nothing is on screen, so the next frame is
+  // drawn whole, and the buffer's links and clusters move into its tables.
+  #replaceRenderer(changes) {
+    const old = this.#renderer;
+    const options = { ...this.#rendererOptions, ...changes };
+    this.#renderer = new Renderer(old.width, old.height, options);
+    this.#rendererOptions = options;
+    if (this.#buffer.layout === 'rgb') this.#buffer.clearTexts();
+    old.dispose();
+    this.requestFrame();
   }
 
   #listen({ escapeTimeout, maxPasteBytes }) {
@@ -217,9 +286,12 @@ class Screen extends EventEmitter {
     this.#clock?.stop();
     this.#reader?.();
     process.off('SIGWINCH', this.#onResize);
-    if (this.#shapeSent !== null) {
+    // The keyboard flags belong to the alternate screen, so they come off
+    // before leave() switches back.
+    const undo = (this.#keyboardFlags !== 0 ? POP_KEYBOARD_FLAGS : '') + (this.#shapeSent !== null ? DEFAULT_SHAPE : '');
+    if (undo) {
       try {
-        this.#renderer.writeRaw(DEFAULT_SHAPE);
+        this.#renderer.writeRaw(undo);
       } catch {
         // leave() below reports a terminal that cannot be written
       }

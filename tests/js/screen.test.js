@@ -174,6 +174,67 @@ test('the terminal is given back on every way out, once, and the exit says how i
   }
 });
 
+test("synchronized: 'auto' wraps updates in mode 2026 only where the answers say so", async (t) => {
+  const { CELLDELTA_SYNCHRONIZED_OUTPUT: _, ...quiet } = process.env;
+  const BEGIN = '\x1b[?2026h';
+  const END = '\x1b[?2026l';
+  const LINK = '\x1b]8;;https://example.com/a\x1b\\';
+  // [case, the terminal answers, CELLDELTA_SYNCHRONIZED_OUTPUT, wrapped]
+  const CASES = [
+    ['a terminal that answers nothing', false, undefined, false],
+    ['the same, told by the environment', false, '1', true],
+    ['a terminal with the mode', true, undefined, true],
+    ['the same, overruled by the environment', true, '0', false],
+  ];
+  for (const [name, answer, told, wrapped] of CASES) {
+    await t.test(name, async () => {
+      const env = told === undefined ? quiet : { ...quiet, CELLDELTA_SYNCHRONIZED_OUTPUT: told };
+      const session = start('synchronized', [], { env, answer });
+      await session.waitForText(`answered ${wrapped ? 'sync' : 'plain'}`);
+      assert.equal(session.lines()[0].trimEnd(), 'linked');
+      const asked = session.output.length;
+      session.type('q');
+      const result = await session.finish();
+      const [{ features, synchronized }] = result.log.filter((entry) => entry.features);
+      assert.deepEqual([features.synchronizedOutput, synchronized], [wrapped, wrapped]);
+      const { output } = session;
+      if (!wrapped) {
+        assert.ok(!output.includes(BEGIN) && !output.includes(END), 'no mode 2026 bytes');
+        assertRestored(session, result);
+        return;
+      }
+      // From the switch on every update is one block; the first one redraws
+      // the screen whole, the link included, so the buffer's link moved into
+      // the new renderer's table.
+      const blocks = output.slice(output.indexOf(BEGIN), asked).split(BEGIN).slice(1);
+      assert.ok(blocks.length >= 1);
+      for (const block of blocks) assert.equal(block.split(END).length, 2, `one end per block: ${JSON.stringify(block)}`);
+      assert.ok(blocks[0].includes(`${LINK}linked`), 'the whole frame again, with its link');
+      assert.equal(session.term.modes.synchronizedOutputMode, false, 'no block left open');
+      assertRestored(session, result);
+    });
+  }
+});
+
+test('kitty keyboard flags turned on by the screen come off before it leaves the alternate screen', async () => {
+  const session = start('synchronized');
+  await session.waitForText('answered');
+  session.type('k');
+  await session.waitFor('the flags pushed', () => session.output.includes('\x1b[>3u'));
+  // Keys in the protocol's form now, with releases.
+  session.type('\x1b[107;1:3u\x1b[113u');
+  const result = await session.finish();
+  assert.deepEqual(result.log.filter((entry) => entry.key), [
+    { key: 'k', action: 'press' },
+    { key: 'k', action: 'release' },
+    { key: 'q', action: 'press' },
+  ]);
+  const { output } = session;
+  const popped = output.lastIndexOf('\x1b[<u');
+  assert.ok(popped > output.indexOf('\x1b[>3u') && popped < output.indexOf('\x1b[?1049l'), 'popped, then the main screen');
+  assertRestored(session, result);
+});
+
 test('examples/counter.js counts keys and quits on q', async () => {
   const session = new PtySession(path.join(__dirname, '..', '..', 'examples', 'counter.js'));
   await session.waitForText('0 keys pressed; q quits.');

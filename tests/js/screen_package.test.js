@@ -51,3 +51,21 @@ test('a Screen with no terminal to enter throws, and leaves no listener behind',
   const r = spawnSync(process.execPath, ['-e', script], { cwd: ROOT, encoding: 'utf8', stdio: ['pipe', 'pipe', 'pipe'], detached: true });
   assert.deepEqual(JSON.parse(r.stdout), { code: 'GenericFailure', same: true });
 });
+
+test('bad screen options are refused before the terminal is touched', () => {
+  // Without a terminal the guard would throw GenericFailure: these come first.
+  const script = `
+    const { Screen } = require('celldelta/screen');
+    const cases = [{ fps: 0 }, { layout: 'truecolor' }, { draw: 1 }, { synchronized: 'yes' }, { synchronized: 1 }];
+    console.log(JSON.stringify(cases.map((options) => {
+      try { new Screen(options); return null; } catch (e) { return [e.name, e.message]; }
+    })));`;
+  const r = spawnSync(process.execPath, ['-e', script], { cwd: ROOT, encoding: 'utf8', stdio: ['pipe', 'pipe', 'pipe'], detached: true });
+  assert.deepEqual(JSON.parse(r.stdout), [
+    ['RangeError', 'Screen: fps must be a number of frames per second above 0, got 0'],
+    ['RangeError', "Screen: layout must be 'basic' or 'rgb', got truecolor"],
+    ['TypeError', 'Screen: draw must be a function'],
+    ['TypeError', "Screen: synchronized must be true, false or 'auto', got yes"],
+    ['TypeError', "Screen: synchronized must be true, false or 'auto', got 1"],
+  ]);
+});

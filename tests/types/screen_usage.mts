@@ -21,6 +21,11 @@ screen.cursor = null;
 const cursor: Cursor = screen.cursor;
 const ended: boolean = screen.ended;
 void screen.queryTerminal({ timeout: 100 }).then((features) => features.synchronizedOutput);
+const auto = new Screen({ synchronized: 'auto' });
+void auto.features?.then((features) => {
+  if (features.kittyKeyboard !== null && !auto.synchronized) auto.enableKittyKeyboard(1 | 2);
+});
+auto.end();
 screen.end();
 
 // @ts-expect-error: no such event
@@ -31,6 +36,10 @@ screen.on('key', (event: { type: 'mouse' }) => void event);
 screen.cursor = { shape: 'beam' };
 // @ts-expect-error: the cursor as kept is read-only
 screen.cursor.x = 2;
+// @ts-expect-error: 'auto' is the only word synchronized takes
+new Screen({ synchronized: 'yes' });
+// @ts-expect-error: features may be null, when nothing was asked
+void screen.features.then(() => {});
 // @ts-expect-error: no such layout
 new Screen({ layout: 'truecolor' });
 void cursor;

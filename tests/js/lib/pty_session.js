@@ -3,6 +3,8 @@
 // writes, so that a test can type into it, resize it and look at the screen
 // it shows. The child reports what it saw as JSON lines in <dir>/log.jsonl;
 // a shell around it saves the terminal settings (stty -g) before and after.
+// With `answer`, the emulator's replies to queries go back to the child, as
+// a terminal's do; without, the terminal answers nothing.
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -15,14 +17,15 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const quote = (arg) => `'${String(arg).replaceAll("'", "'\\''")}'`;
 
 class PtySession {
-  constructor(script, args = [], { cols = 40, rows = 10 } = {}) {
+  constructor(script, args = [], { cols = 40, rows = 10, env = process.env, answer = false } = {}) {
     this.dir = fs.mkdtempSync(path.join(os.tmpdir(), 'celldelta-pty-'));
     const command = [process.execPath, script, this.dir, ...args].map(quote).join(' ');
     const shell = `stty -g > ${quote(this.file('before'))}; ${command}; code=$?; ` +
       `stty -g > ${quote(this.file('after'))}; exit $code`;
     this.term = emulator({ cols, rows });
     this.output = '';
-    this.child = pty.spawn('/bin/sh', ['-c', shell], { cols, rows, env: process.env });
+    this.child = pty.spawn('/bin/sh', ['-c', shell], { cols, rows, env });
+    if (answer) this.term.onData((reply) => this.child.write(reply));
     this.child.onData((data) => {
       this.output += data;
       this.term.write(data);
