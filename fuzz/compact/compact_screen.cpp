@@ -130,6 +130,20 @@ std::optional<std::string> CompactScreen::replay(std::string_view update) {
       ++at;
       continue;
     }
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      bool drawn = false;
+      for (const Cluster& cluster : clusters_) {
+        if (!update.substr(at).starts_with(cluster.utf8)) continue;
+        std::u32string text;
+        for (std::size_t k = 0; k < cluster.utf8.size();) text += *decodeUtf8(cluster.utf8, k);
+        if (auto fault = draw(text, cluster.columns)) return fault;
+        placed_ = false;
+        at += cluster.utf8.size();
+        drawn = true;
+        break;
+      }
+      if (drawn) continue;
+    }
     const auto ch = decodeUtf8(update, at);
     if (!ch) return "invalid UTF-8 at byte " + std::to_string(at);
     if (isControl(*ch)) return "control character in the text";

@@ -44,6 +44,11 @@ class CompactScreen {
   // The grid moved: drawn from terminal row `offset` on, `height` rows of `width`.
   void regrid(std::uint16_t width, std::uint16_t height, std::uint16_t offset);
 
+  // A grapheme cluster the renderer may draw, in UTF-8, and the columns it
+  // takes. Terminals disagree on those, so after one the position counts
+  // as unknown: only a CUP may follow.
+  void addCluster(std::string utf8, unsigned columns) { clusters_.push_back({std::move(utf8), columns}); }
+
   std::optional<std::string> replay(std::string_view update);
 
   // The cell at grid position (x, y).
@@ -63,6 +68,11 @@ class CompactScreen {
   std::uint16_t offset_;
   std::uint16_t rows_;
   std::vector<ScreenCell> cells_;
+  struct Cluster {
+    std::string utf8;
+    unsigned columns;
+  };
+  std::vector<Cluster> clusters_;
   bool placed_ = false;    // the cursor position is known
   bool atMargin_ = false;  // the last column was just written
   unsigned row_ = 0;       // grid row

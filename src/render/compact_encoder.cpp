@@ -409,8 +409,11 @@ class CompactPass {
   void useLink(const std::uint32_t* cell) {
     const std::uint16_t link = linkOf(cell);
     if (link == t_.link) return;
-    if (t_.link != 0) closeLink();
-    if (link == 0) return;
+    // A link opened replaces the one open: a close is needed only for none.
+    if (link == 0) {
+      closeLink();
+      return;
+    }
     const std::string_view uri = renderer_.linkUri(link);
     char* out = update_bytes::put(out_.room(uri.size() + 8), "\x1b]8;;"sv);
     out = update_bytes::put(out, uri);

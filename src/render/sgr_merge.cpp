@@ -278,7 +278,8 @@ char* putBasicChange(char* out, std::uint32_t from, bool fromKnown, std::uint32_
   char* const resetEnd = basicFromReset(resetAt, to);
   const auto resetSize = static_cast<std::size_t>(resetEnd - resetAt);
   if (static_cast<std::size_t>(w.p - out) <= resetSize) return w.p;
-  std::memmove(out, resetAt, resetSize);
+  // One fixed-size copy from the room past the step, which it never overlaps.
+  std::memcpy(out, resetAt, kMaxChangeBytes);
   return out + resetSize;
 }
 

@@ -169,3 +169,25 @@ TEST(CompactEncoder, RefusesAShortCellArray) {
 
 }  // namespace
 }  // namespace celldelta
+
+namespace celldelta {
+namespace {
+
+TEST(CompactEncoder, LinksSwitchWithoutACloseAndEndClosed) {
+  RendererOptions options;
+  options.layout = Layout::rgb;
+  options.compact = true;
+  auto renderer = Renderer::create(4, 1, options);
+  const std::uint32_t a = *renderer->hyperlink("https://a.example/");
+  const std::uint32_t b = *renderer->hyperlink("https://b.example/");
+  const std::uint32_t cluster = *renderer->grapheme("\U0001F1EF\U0001F1F5");
+  // a, b in two links, a flag cluster of two columns, its right half.
+  const std::vector<std::uint32_t> frame{'a', a, 0, 0, 'b', b, 0, 0, cluster, 0, 0, 0, WIDE_CONTINUATION, 0, 0, 0};
+  const auto update = encodeUpdate(*renderer, frame);
+  ASSERT_TRUE(update.has_value());
+  EXPECT_EQ(update->bytes, "\x1b[H\x1b[m\x1b]8;;https://a.example/\x1b\\a\x1b]8;;https://b.example/\x1b\\b"
+                           "\x1b]8;;\x1b\\\U0001F1EF\U0001F1F5");
+}
+
+}  // namespace
+}  // namespace celldelta
