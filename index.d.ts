@@ -56,6 +56,60 @@ export interface CelldeltaError extends Error {
   cause?: unknown;
 }
 
+/**
+ * The options of a {@link Renderer}; a missing or `undefined` key keeps its
+ * default.
+ */
+export interface RendererOptions {
+  /**
+   * `'basic'` (the default): 2 words per cell, `[codePoint, style]` as
+   * {@link CellArray} and {@link StyleWord} describe. `'rgb'`: 4 words per
+   * cell, `[codePoint, style, fg, bg]`, see {@link RgbStyleWord} and
+   * {@link ColourWord}; a code point word with bit 31 set is a grapheme
+   * cluster from {@link Renderer.grapheme}.
+   */
+  layout?: 'basic' | 'rgb';
+  /**
+   * What the terminal can show (default `'truecolor'`): `'256'` writes an
+   * RGB colour as the nearest of the 6×6×6 cube and the 24 greys, `'16'`
+   * every colour as the nearest of the 16 system colours (SGR 30–37, 90–97,
+   * 40–47, 100–107), `'none'` no colour at all (attributes stay). The stored
+   * cells never change, only what is written.
+   */
+  colors?: 'truecolor' | '256' | '16' | 'none';
+  /**
+   * Wraps every update that draws at least one cell in `"\x1b[?2026h"` …
+   * `"\x1b[?2026l"` (synchronized output: the terminal paints the update
+   * whole). A terminal without the mode ignores both. Default false.
+   */
+  synchronized?: boolean;
+  /** The fewest-bytes encoder. Default false. */
+  compact?: boolean;
+  /** The grid spans whole terminal rows. Default false. */
+  fullWidth?: boolean;
+}
+
+/**
+ * The style word of the rgb layout, the second word of each cell.
+ *
+ * | bits  | meaning |
+ * |-------|---------|
+ * | 0–15  | hyperlink id from {@link Renderer.hyperlink}, 0 for none |
+ * | 16–23 | the attributes of {@link StyleWord} (bit 19 underline) |
+ * | 24–26 | underline style while bit 19 is set: 0 single (SGR 4), 1 double (4:2), 2 curly (4:3), 3 dotted (4:4), 4 dashed (4:5), 5–7 single |
+ * | 27–31 | not drawn, but part of the cell's value |
+ */
+export type RgbStyleWord = number;
+
+/**
+ * A colour word of the rgb layout (the third word of a cell is the
+ * foreground, the fourth the background): `0` the terminal's default,
+ * `0x01000000 | n` palette index n (0–255), `0x02000000 | 0xRRGGBB` that RGB
+ * colour. Any other word draws as the default colour, but still counts as a
+ * change.
+ */
+export type ColourWord = number;
+
 /** A terminal size: columns and rows. */
 export interface TerminalSize {
   cols: number;
@@ -86,19 +140,62 @@ export declare class Renderer {
    *
    * @throws {CelldeltaError} `"NumberExpected"` for a value that is not a
    *   number, `"GenericFailure"` for a value above 65535 or when the frame
-   *   storage cannot be allocated.
+   *   storage cannot be allocated; a `TypeError` for options that are not
+   *   an object (`"ObjectExpected"`), an option of the wrong type
+   *   (`"StringExpected"`, `"BooleanExpected"`) or an unknown `layout` or
+   *   `colors` name (`"InvalidArg"`).
    */
-  constructor(width: number, height: number);
+  constructor(width: number, height: number, options?: RendererOptions);
+
+  /**
+   * Empties the hyperlink and grapheme cluster tables, so that every id and
+   * cluster word may be given out again for other texts, and forgets what is
+   * on screen: the next frame is drawn whole. Ids and words handed out
+   * before must not be used afterwards.
+   */
+  clearTexts(): void;
+
+  /**
+   * The code point word (bit 31 set) under which rgb-layout cells draw
+   * `text`, a grapheme cluster of several code points; the same text gives
+   * the same word. The cell draws the whole text in the columns a terminal
+   * gives it: 2 for emoji ZWJ sequences, flags, keycaps and emoji
+   * presentation sequences, otherwise those of its first code point. The
+   * cell drawn after it always gets a cursor move of its own.
+   *
+   * @throws {CelldeltaError} a `RangeError` with code `"InvalidArg"` for
+   *   text of fewer than 2 code points, more than 128 bytes of UTF-8, or
+   *   holding a control character, and when 65,535 clusters are in use
+   *   (see {@link Renderer.clearTexts}); `"StringExpected"` for a non-string.
+   */
+  grapheme(text: string): number;
 
   /** The grid height in rows. */
   readonly height: number;
+
+  /**
+   * The id (1–65535) under which rgb-layout cells link to `uri`; the same URI
+   * gives the same id. Cells draw it as OSC 8 hyperlinks, closed before each
+   * update ends.
+   *
+   * @throws {CelldeltaError} a `RangeError` with code `"InvalidArg"` for an
+   *   empty URI, one longer than 2,048 bytes or holding anything but
+   *   printable ASCII 0x21–0x7E (percent-encode the rest), and when 65,535
+   *   URIs are in use (see {@link Renderer.clearTexts}); `"StringExpected"`
+   *   for a non-string.
+   */
+  hyperlink(uri: string): number;
+
+  /** The cell layout the renderer was made with. */
+  readonly layout: 'basic' | 'rgb';
 
   /**
    * Writes the update from the frame drawn last to `cells` to standard
    * output and remembers `cells` as drawn. Write failures are ignored.
    *
    * @throws {CelldeltaError} `"InvalidArg"` when `cells` is not a
-   *   `Uint32Array`, or holds fewer than 2 × width × height elements (then
+   *   `Uint32Array`, or holds fewer than 2 × width × height elements (4 ×
+   *   in the rgb layout; then
    *   nothing is drawn or remembered); `"GenericFailure"` when there is no
    *   memory for the update (nothing is drawn, and the next frame is drawn
    *   whole).
@@ -142,22 +239,61 @@ export declare class Renderer {
 }
 
 /**
- * Brackets interactive full-screen use of the terminal: constructing one
- * enables raw input mode, switches to the alternate screen and hides the
- * cursor (and with `mouse` true turns on mouse reporting and bracketed
- * paste); `leave()`, or collection of a guard that was not left, undoes it
- * once. A guard still active when the process ends through `process.exit()`
- * or an uncaught exception is restored at exit too.
+ * How much of the mouse a {@link TerminalGuard} has the terminal report, in
+ * SGR coordinates: `'click'` presses, releases and the wheel (mode 1000),
+ * `'drag'` also motion with a button held (1002), `'motion'` (or `true`)
+ * every motion (1003); `false` none.
+ */
+export type MouseReporting = boolean | 'click' | 'drag' | 'motion';
+
+/** What a {@link TerminalGuard} made with an options object switches on. */
+export interface TerminalGuardOptions {
+  /** Mouse reporting; default `false`. */
+  mouse?: MouseReporting;
+  /**
+   * Draw on the alternate screen (mode 1049); default `true`. `false` keeps
+   * the main screen, for inline interfaces. The cursor is hidden either way.
+   */
+  altScreen?: boolean;
+  /** Pastes arrive bracketed (mode 2004); default `true`. */
+  bracketedPaste?: boolean;
+  /** The terminal reports focus in and out (mode 1004); default `false`. */
+  focusEvents?: boolean;
+  /**
+   * Keyboard enhancement flags (an integer from 0 to 255) pushed with
+   * `CSI > flags u` after entering the alternate screen and popped with
+   * `CSI < u` before leaving it; default 0, which sends neither.
+   */
+  kittyKeyboard?: number;
+}
+
+/**
+ * Brackets interactive use of the terminal: constructing one enables raw
+ * input mode, switches to the alternate screen (unless told not to) and
+ * hides the cursor, and turns on what was asked for; `leave()`, or
+ * collection of a guard that was not left, undoes exactly that, once. A
+ * guard still active when the process ends through `process.exit()` or an
+ * uncaught exception is restored at exit too.
  */
 export declare class TerminalGuard {
   /**
-   * @param mouse also report the mouse and bracket pastes; missing, null or
-   *   undefined mean false.
+   * @param mouse also report the mouse (every motion) and bracket pastes;
+   *   missing, null or undefined mean false. The bytes are the same as with
+   *   `{ mouse: mouse ?? false, bracketedPaste: mouse ?? false }`.
    * @throws {CelldeltaError} `"BooleanExpected"` for any other non-boolean
-   *   (before the terminal is touched); `"GenericFailure"` when the terminal
-   *   cannot be set up.
+   *   that is no options object (before the terminal is touched);
+   *   `"GenericFailure"` when the terminal cannot be set up.
    */
   constructor(mouse?: boolean | null);
+  /**
+   * @param options the modes to enter; missing ones take the defaults shown
+   *   on {@link TerminalGuardOptions} (so `{}` turns bracketed paste on).
+   * @throws {TypeError} an unknown option or a value of the wrong type;
+   *   {@link RangeError} `kittyKeyboard` outside 0 to 255; both before the
+   *   terminal is touched. {@link CelldeltaError} `"GenericFailure"` when the
+   *   terminal cannot be set up.
+   */
+  constructor(options: TerminalGuardOptions);
 
   /** The terminal size, as {@link terminalSize}. */
   getSize(): TerminalSize;

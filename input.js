@@ -1,8 +1,10 @@
 'use strict';
 // celldelta/input: decodes what the terminal sends once a TerminalGuard has
-// put it in raw mode (keys, mouse reports, bracketed pastes, focus changes)
-// into plain event objects. Pure JavaScript; see input.d.ts for the events.
+// put it in raw mode (keys, mouse reports, bracketed pastes, focus changes,
+// replies to queries) into plain event objects, and asks the terminal what
+// it supports. Pure JavaScript; see input.d.ts for the events.
 const { InputDecoder } = require('./input/decoder.js');
 const { readInput } = require('./input/read.js');
+const { queryTerminal } = require('./input/query.js');
 
-module.exports = { InputDecoder, readInput };
+module.exports = { InputDecoder, readInput, queryTerminal };

@@ -1,7 +1,7 @@
 'use strict';
 // InputDecoder: turns what a terminal in raw mode sends (UTF-8 text, control
 // bytes, escape sequences for keys, mouse reports, bracketed pastes, focus
-// changes) into plain event objects.
+// changes, replies to queries) into plain event objects.
 //
 // It works on bytes: chunks may split a sequence or a character
 // anywhere, and the unfinished part is kept for the next chunk. It never
@@ -9,20 +9,41 @@
 // invalid UTF-8 becomes U+FFFD; a sequence broken off by a byte that cannot
 // belong to it is `unknown`, and decoding goes on at that byte.
 //
+// Strings (OSC, DCS, APC, PM, SOS) are one event each, whatever is in them:
+// a reply the terminal sends may carry anything (a clipboard, a title), and
+// none of it may become keys.
+//
 // Memory is bounded: an escape sequence is given up on as `unknown` after
 // MAX_SEQUENCE bytes without its final byte (decoding goes on with the next
-// byte), so at most that much is kept between chunks; a paste is delivered
-// in pieces of at most `maxPasteBytes` bytes.
-const { PASTE_START, key, unknown, csiEvent, ss3Event, x10Mouse, linuxFunctionKey } = require('./sequences.js');
+// byte), so at most that much is kept between chunks; a string is given up
+// on at the same length, and the rest of it is dropped up to its end; a
+// paste is delivered in pieces of at most `maxPasteBytes` bytes.
+const { PASTE_START, unknown, csiEvent, ss3Event, x10Mouse, linuxFunctionKey } = require('./sequences.js');
+const { key } = require('./keys.js');
+const { stringEvent } = require('./replies.js');
 const { PasteText, MIN_PASTE_LIMIT } = require('./paste.js');
 
 const ESC = 0x1b;
+const BEL = 0x07;
+const CAN = 0x18;
+const SUB = 0x1a;
+const ST_FINAL = 0x5c; // ST is ESC \
 const MAX_SEQUENCE = 256;
 const DEFAULT_MAX_PASTE_BYTES = 8 * 1024 * 1024;
 const PASTE_END = Buffer.from('\x1b[201~', 'latin1');
 
 // Waiting for more bytes: the sequence or character is not complete yet.
 const INCOMPLETE = Symbol('incomplete');
+// What held bytes wait for: an escape prefix may mean something on its own
+// after a quiet time; a started character or string cannot.
+const FOR_PREFIX = 0;
+const FOR_REST = 1;
+
+// OSC `]`, DCS `P`, APC `_`, PM `^`, SOS `X` after ESC start a string.
+const STRING_INTRODUCERS = new Set([0x5d, 0x50, 0x5f, 0x5e, 0x58]);
+
+// For queryTerminal, which hands what it holds on to the program's reader.
+const HELD_STATE = Symbol('held state');
 
 const CHARS = Array.from({ length: 128 }, (_, b) => String.fromCharCode(b));
 
@@ -56,6 +77,10 @@ class InputDecoder {
   #bytes = null; // the chunk being decoded, with #held in front
   #next = 0; // where the event just parsed ends
   #final = false; // no more bytes will come: an unfinished prefix stands for itself
+  #waitingFor = FOR_PREFIX; // what the held bytes wait for
+  #givenUp = false; // the string just parsed was too long: the rest of it is dropped
+  #dropping = false; // inside an over-long string, up to its end
+  #reportsExpected = 0; // cursor position reports the program said it waits for
 
   constructor({ maxPasteBytes = DEFAULT_MAX_PASTE_BYTES } = {}) {
     // A piece must have room for the longest UTF-8 character.
@@ -67,7 +92,17 @@ class InputDecoder {
 
   // True when the decoder holds an escape prefix that flush() would resolve.
   get pending() {
-    return this.#paste === null && this.#held !== null && this.#held[0] === ESC;
+    return this.#paste === null && this.#held !== null && this.#waitingFor === FOR_PREFIX;
+  }
+
+  // The program has asked for the cursor position: the next `CSI 1;m R` is
+  // that report, not F3 with modifiers. Once per report asked for.
+  expectCursorReport() {
+    this.#reportsExpected++;
+  }
+
+  [HELD_STATE]() {
+    return { bytes: this.#held, inPaste: this.#paste !== null, dropping: this.#dropping };
   }
 
   decode(chunk) {
@@ -96,10 +131,11 @@ class InputDecoder {
     if (this.#paste !== null) {
       if (this.#held !== null) this.#paste.add(this.#held, 0, this.#held.length, events);
       this.#held = null;
-      events.push(this.#paste.take(true));
+      this.#paste.finish(events);
       this.#paste = null;
     }
     if (this.#held !== null) this.#resolveHeld(events);
+    this.#dropping = false;
     return events;
   }
 
@@ -124,6 +160,10 @@ class InputDecoder {
         i = this.#pasteUntilEnd(bytes, i, events);
         continue;
       }
+      if (this.#dropping) {
+        i = this.#dropUntilEnd(bytes, i);
+        continue;
+      }
       const b = bytes[i];
       if (b >= 0x20 && b < 0x7f) {
         const ch = CHARS[b];
@@ -131,13 +171,21 @@ class InputDecoder {
         i++;
         continue;
       }
+      this.#waitingFor = FOR_PREFIX;
       const event = this.#parse(i, true);
       if (event === INCOMPLETE) {
         this.#held = Buffer.from(bytes.subarray(i));
         break;
       }
       if (event === PASTE_START) this.#paste = new PasteText(this.#maxPasteBytes);
-      else events.push(event);
+      else {
+        events.push(event);
+        if (this.#reportsExpected > 0 && event.type === 'cursor') this.#reportsExpected--;
+      }
+      if (this.#givenUp) {
+        this.#givenUp = false;
+        this.#dropping = true;
+      }
       i = this.#next;
     }
     this.#bytes = null;
@@ -150,7 +198,7 @@ class InputDecoder {
     const end = bytes.indexOf(PASTE_END, i);
     if (end >= 0) {
       this.#paste.add(bytes, i, end, events);
-      events.push(this.#paste.take(true));
+      this.#paste.finish(events);
       this.#paste = null;
       return end + PASTE_END.length;
     }
@@ -158,6 +206,31 @@ class InputDecoder {
     while (keep > 0 && bytes.compare(PASTE_END, 0, keep, n - keep, n) !== 0) keep--;
     this.#paste.add(bytes, i, n - keep, events);
     if (keep > 0) this.#held = Buffer.from(bytes.subarray(n - keep));
+    return n;
+  }
+
+  // The rest of an over-long string: dropped up to BEL or ST, or CAN or SUB
+  // (which cancel it), or an ESC (which starts what follows, as terminals
+  // take it). Returns where decoding goes on.
+  #dropUntilEnd(bytes, i) {
+    const n = bytes.length;
+    for (let k = i; k < n; k++) {
+      const b = bytes[k];
+      if (b === BEL || b === CAN || b === SUB) {
+        this.#dropping = false;
+        return k + 1;
+      }
+      if (b !== ESC) continue;
+      if (k + 1 < n || this.#final) {
+        this.#dropping = false;
+        return k + 1 < n && bytes[k + 1] === ST_FINAL ? k + 2 : k;
+      }
+      // Whether this ESC is the start of ST shows with the next byte; after a
+      // quiet time it is the Escape key.
+      this.#held = Buffer.from([ESC]);
+      this.#waitingFor = FOR_PREFIX;
+      return n;
+    }
     return n;
   }
 
@@ -185,6 +258,7 @@ class InputDecoder {
     const c = bytes[i + 1];
     if (c === 0x5b) return this.#parseCsi(i);
     if (c === 0x4f) return this.#parseSs3(i);
+    if (STRING_INTRODUCERS.has(c)) return this.#parseString(i);
     if (c === ESC && !altAllowed) {
       this.#next = i + 1;
       return key('escape', false, false, false, '\x1b');
@@ -197,6 +271,7 @@ class InputDecoder {
       return inner;
     }
     // A mouse report, focus change or unknown sequence: the ESC stood alone.
+    this.#givenUp = false;
     this.#next = i + 1;
     return key('escape', false, false, false, '\x1b');
   }
@@ -227,7 +302,7 @@ class InputDecoder {
       // rxvt's shifted editing keys end in "$", which is an intermediate byte.
       if (isFinalByte(b) || (b === 0x24 && digitsOnly && k > start)) {
         this.#next = k + 1;
-        return csiEvent(bytes, i, k + 1);
+        return csiEvent(bytes, i, k + 1, this.#reportsExpected > 0);
       }
       if (isParamByte(b) && !intermediates) digitsOnly &&= b <= 0x39;
       else if (isIntermediateByte(b)) intermediates = true;
@@ -252,6 +327,44 @@ class InputDecoder {
       if (!isParamByte(b)) return k === start ? this.#altKey(i, 'O') : this.#brokenOff(i, k);
     }
     return this.#unfinished(i, n);
+  }
+
+  // `ESC ]`, `ESC P`, `ESC _`, `ESC ^` or `ESC X` and a string up to BEL or
+  // ST. Alone (nothing after them within the escape timeout, or an ESC
+  // next) they are Alt and the character.
+  #parseString(i) {
+    const bytes = this.#bytes;
+    const n = bytes.length;
+    const start = i + 2;
+    const introducer = CHARS[bytes[i + 1]];
+    if (start >= n) return this.#unfinished(i, n, () => this.#altKey(i, introducer));
+    for (let k = start; k < n; k++) {
+      const b = bytes[k];
+      if (b === BEL) {
+        this.#next = k + 1;
+        return stringEvent(bytes, i, k, k + 1);
+      }
+      if (b === ESC) {
+        if (k + 1 >= n && !this.#final) {
+          if (k > start) this.#waitingFor = FOR_REST;
+          return INCOMPLETE;
+        }
+        if (k + 1 < n && bytes[k + 1] === ST_FINAL) {
+          this.#next = k + 2;
+          return stringEvent(bytes, i, k, k + 2);
+        }
+        // Broken off by an ESC, which starts what follows.
+        return k === start ? this.#altKey(i, introducer) : this.#brokenOff(i, k);
+      }
+      if (b === CAN || b === SUB) return this.#brokenOff(i, k + 1);
+      if (k - i >= MAX_SEQUENCE) {
+        this.#givenUp = true;
+        return this.#brokenOff(i, k);
+      }
+    }
+    if (this.#final) return this.#brokenOff(i, n);
+    this.#waitingFor = FOR_REST;
+    return INCOMPLETE;
   }
 
   // ESC and one character: the character with alt.
@@ -294,7 +407,11 @@ class InputDecoder {
     let k = i + 1;
     for (; k < i + length; k++) {
       if (k >= n) {
-        if (!this.#final) return INCOMPLETE;
+        if (!this.#final) {
+          // The quiet time ends a lone ESC, not a character that has begun.
+          this.#waitingFor = FOR_REST;
+          return INCOMPLETE;
+        }
         break;
       }
       const c = bytes[k];
@@ -308,4 +425,4 @@ class InputDecoder {
   }
 }
 
-module.exports = { InputDecoder };
+module.exports = { InputDecoder, HELD_STATE };

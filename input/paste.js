@@ -3,12 +3,13 @@
 // as they come (the caller may reuse its buffer); a character split between
 // chunks waits for its last bytes, and invalid UTF-8 becomes U+FFFD.
 //
-// A piece of paste text holds at most `limit` bytes: when more arrive, the
-// text so far goes out as a paste event of its own, cut between two
-// characters, and gathering starts again. So a paste that never ends costs
-// bounded memory and is still never read as keys.
+// A piece of paste text holds at most `limit` bytes of UTF-8: when more
+// arrive, the text so far goes out as a paste event of its own, cut between
+// two characters, and gathering starts again. So a paste that never ends
+// costs bounded memory and is still never read as keys. The bytes counted
+// are those of the text given out: an invalid byte becomes U+FFFD, three.
 
-const { isAscii } = require('node:buffer');
+const { isAscii, isUtf8 } = require('node:buffer');
 
 const isContinuation = (b) => (b & 0xc0) === 0x80;
 const charLength = (lead) => (lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : 2);
@@ -41,14 +42,16 @@ class PasteText {
     while (from < to) {
       const end = Math.min(to, from + this.limit - this.size);
       const cut = wholeCharactersEnd(bytes, from, end);
+      const slice = bytes.subarray(from, cut);
       // Latin-1 decoding is the fast way to read ASCII, and gives a one-byte string.
-      const piece = isAscii(bytes.subarray(from, cut)) ? bytes.latin1Slice(from, cut) : bytes.utf8Slice(from, cut);
-      this.push(piece, cut - from);
+      if (isAscii(slice)) this.push(bytes.latin1Slice(from, cut), cut - from);
+      else if (isUtf8(slice)) this.push(bytes.utf8Slice(from, cut), cut - from);
+      else this.pushText(bytes.utf8Slice(from, cut), events);
       if (end === to) {
         if (cut < to) this.unfinished = Buffer.from(bytes.subarray(cut, to));
         return;
       }
-      events.push(this.take(false));
+      events.push(this.take());
       from = cut;
     }
   }
@@ -65,8 +68,7 @@ class PasteText {
       this.unfinished = joined;
       return to;
     }
-    if (this.size + joined.length > this.limit) events.push(this.take(false));
-    this.push(joined.utf8Slice(), joined.length);
+    this.pushText(joined.utf8Slice(), events);
     return k;
   }
 
@@ -75,13 +77,34 @@ class PasteText {
     this.size += size;
   }
 
-  // The text gathered since the last piece; at the end of the paste a
-  // character left unfinished becomes U+FFFD.
-  take(last) {
-    if (last && this.unfinished !== null) {
-      this.text += this.unfinished.utf8Slice();
+  // Text whose UTF-8 may be longer than the bytes it came from: what does
+  // not fit goes into the next piece, character by character.
+  pushText(text, events) {
+    const size = Buffer.byteLength(text);
+    if (this.size + size <= this.limit) {
+      this.push(text, size);
+      return;
+    }
+    for (const ch of text) {
+      const code = ch.codePointAt(0);
+      const length = code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+      if (this.size + length > this.limit) events.push(this.take());
+      this.push(ch, length);
+    }
+  }
+
+  // The end of the paste: the last piece, after a character left unfinished
+  // has become U+FFFD.
+  finish(events) {
+    if (this.unfinished !== null) {
+      this.pushText(this.unfinished.utf8Slice(), events);
       this.unfinished = null;
     }
+    events.push(this.take());
+  }
+
+  // The text gathered since the last piece.
+  take() {
     const { text } = this;
     this.text = '';
     this.size = 0;

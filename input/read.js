@@ -3,7 +3,13 @@
 // through an InputDecoder, with the escape timeout: an ESC that nothing
 // follows within `escapeTimeout` ms is the Escape key, not the start of a
 // sequence the terminal is still sending.
+//
+// The stream's end, error or close ends reading and is told to the program
+// as an `end` event: a terminal that goes away (a hangup gives `read EIO`)
+// must not take the process down with an unhandled 'error'.
 const { InputDecoder } = require('./decoder.js');
+const { TerminalQuery, ask, checkTimeout, notTerminal, DEFAULT_QUERY_TIMEOUT_MS } = require('./query.js');
+const { listen } = require('./listen.js');
 
 const DEFAULT_ESCAPE_TIMEOUT_MS = 30;
 
@@ -15,14 +21,23 @@ function readInput(stream, onEvent, { escapeTimeout = DEFAULT_ESCAPE_TIMEOUT_MS,
     throw new RangeError(`readInput: escapeTimeout must be a number of milliseconds >= 0, got ${escapeTimeout}`);
   }
   const decoder = new InputDecoder(maxPasteBytes === undefined ? {} : { maxPasteBytes });
+  const queries = []; // questions asked through this reader, oldest first, with their settle functions
   let timer = null;
   let stopped = false;
 
+  // The oldest open question takes the replies to it; the program gets the rest.
+  const answered = (event) => {
+    if (queries.length === 0) return false;
+    const [query, settle] = queries[0];
+    const taken = query.take(event);
+    if (query.done) settle();
+    return taken;
+  };
   // onEvent may stop reading; the rest of the batch is then dropped.
   const deliver = (events) => {
     for (const event of events) {
       if (stopped) return;
-      onEvent(event);
+      if (!answered(event)) onEvent(event);
     }
   };
   const quiet = () => {
@@ -38,24 +53,57 @@ function readInput(stream, onEvent, { escapeTimeout = DEFAULT_ESCAPE_TIMEOUT_MS,
       if (!stopped && decoder.pending) timer = setTimeout(quiet, escapeTimeout);
     }
   };
-  const onEnd = () => {
+  // The end of the input, by 'end', 'close' or 'error': what is held comes
+  // out, then the `end` event, once.
+  const finish = (error) => {
+    if (stopped) return;
     clearTimeout(timer);
     timer = null;
     deliver(decoder.end());
+    if (stopped) return;
+    stop();
+    onEvent(error === undefined ? { type: 'end' } : { type: 'end', error });
   };
+  const onEnd = () => finish();
+  const onError = (error) => finish(error);
 
-  input.on('data', onData);
-  input.on('end', onEnd);
+  const unlisten = listen(input, { data: onData, end: onEnd, close: onEnd, error: onError });
   input.resume?.();
-  return function stop() {
+
+  function stop() {
     if (stopped) return;
     stopped = true;
     clearTimeout(timer);
-    input.off('data', onData);
-    input.off('end', onEnd);
+    unlisten();
     // A paused standard input no longer keeps the process alive.
     input.pause?.();
+    for (const [, settle] of queries.slice()) settle();
+  }
+
+  stop.expectCursorReport = () => decoder.expectCursorReport();
+
+  // Asks the terminal what it supports while this reader goes on: the
+  // replies answer the question, everything else still reaches onEvent.
+  stop.queryTerminal = ({ output = process.stdout, timeout = DEFAULT_QUERY_TIMEOUT_MS } = {}) => {
+    if (typeof output?.write !== 'function') throw new TypeError('queryTerminal: output must be a writable stream');
+    checkTimeout('queryTerminal', timeout);
+    const query = new TerminalQuery();
+    if (stopped || notTerminal(input, output)) return Promise.resolve(query.result());
+    return new Promise((resolve) => {
+      let timeoutTimer = null;
+      const settle = () => {
+        clearTimeout(timeoutTimer);
+        const at = queries.findIndex((entry) => entry[0] === query);
+        if (at >= 0) queries.splice(at, 1);
+        resolve(query.result());
+      };
+      queries.push([query, settle]);
+      if (!ask(output)) return settle();
+      timeoutTimer = setTimeout(settle, timeout);
+    });
   };
+
+  return stop;
 }
 
 module.exports = { readInput, DEFAULT_ESCAPE_TIMEOUT_MS };

@@ -1,16 +1,19 @@
 'use strict';
 // What a complete escape sequence from the terminal means. The decoder has
 // already found where the sequence starts and ends; here its parameters are
-// read and turned into a key, mouse or focus event, or `unknown`.
+// read and turned into a key, mouse or focus event, a reply to a query, or
+// `unknown`.
 //
 // Keys: the PC-style forms with the modifier parameter (`CSI 1;5A`,
 // `CSI 3;2~`), SS3 (`ESC O A`, `ESC O P`), the Home/End/F1-F5 variants of
 // other terminals (`CSI 1~`, `CSI 7~`, `CSI 11~`, `CSI [A`), rxvt's shifted
 // and control forms (`CSI a`, `ESC O a`, `CSI 2$`, `CSI 2^`), and the
-// "modify other keys" forms (`CSI 27;5;13~`, `CSI 13;5u`). Mouse: SGR
-// (`CSI < b;x;y M/m`), urxvt (`CSI b;x;y M`) and X10 (`CSI M` + 3 bytes).
+// "modify other keys" forms (`CSI 27;5;13~`), and the kitty keyboard
+// protocol's (`CSI 13;2u`, `CSI 1;5:3A`). Mouse: SGR (`CSI < b;x;y M/m`),
+// urxvt (`CSI b;x;y M`) and X10 (`CSI M` + 3 bytes).
+const { key, keyWithBits, legacyBits, codeKey, readFields, protocolKey, protocolLegacyKey, DEFAULT, SHIFT } = require('./keys.js');
+const { modeReport, cursorReport, keyboardFlags, deviceAttributes } = require('./replies.js');
 
-const key = (name, ctrl, alt, shift, sequence) => ({ type: 'key', key: name, ctrl, alt, shift, sequence });
 const unknown = (sequence) => ({ type: 'unknown', sequence });
 
 // Final byte of `CSI [1;m] X` and of `SS3 X`.
@@ -39,7 +42,6 @@ const BUTTONS = ['left', 'middle', 'right', 'none'];
 const WHEELS = ['up', 'down', 'left', 'right'];
 
 const PASTE_START = Symbol('paste start');
-const DEFAULT = -1; // an empty parameter
 
 // The parameters between `from` and `to`: numbers separated by ";", an empty
 // one as DEFAULT. null when anything else is there (sub-parameters, a
@@ -59,36 +61,17 @@ function readParams(bytes, from, to) {
   return params;
 }
 
-// The modifier parameter of the PC-style keys: 1 + (shift 1, alt 2, ctrl 4,
-// meta 8); meta has no field of its own and is left out. -1 when invalid.
-function modifierBits(param) {
-  if (param === DEFAULT) return 0;
-  if (!Number.isSafeInteger(param) || param < 1) return -1;
-  return (param - 1) & 7;
-}
-
 function modifiedKey(name, bits, sequence) {
-  if (bits < 0) return unknown(sequence);
-  return key(name, (bits & 4) !== 0, (bits & 2) !== 0, (bits & 1) !== 0, sequence);
+  return bits < 0 ? unknown(sequence) : keyWithBits(name, bits, sequence);
 }
 
 // `[1;m]`: no parameters, or 1 (or empty) and the modifier; also the lone
 // modifier some terminals send with SS3.
 function letterModifier(params) {
   if (params.length === 0) return 0;
-  if (params.length === 1) return modifierBits(params[0]);
-  if (params.length === 2 && (params[0] === 1 || params[0] === DEFAULT)) return modifierBits(params[1]);
+  if (params.length === 1) return legacyBits(params[0]);
+  if (params.length === 2 && (params[0] === 1 || params[0] === DEFAULT)) return legacyBits(params[1]);
   return -1;
-}
-
-// The key of a Unicode code point, as the "modify other keys" forms send it.
-function codeKey(code) {
-  if (code === 13) return 'enter';
-  if (code === 9) return 'tab';
-  if (code === 127 || code === 8) return 'backspace';
-  if (code === 27) return 'escape';
-  if (code < 0x20 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) return null;
-  return String.fromCodePoint(code);
 }
 
 // A mouse report: b the button code (X10's byte less 32), x and y counted
@@ -129,28 +112,61 @@ function linuxFunctionKey(bytes, start) {
 
 // A CSI sequence from `start` (the ESC) to `end` (after the final byte);
 // the parameters, and a private marker before them, begin at start + 2.
-// Intermediate bytes make it unknown, except rxvt's `$` (taken here as final).
-function csiEvent(bytes, start, end) {
+// Intermediate bytes make it unknown, except rxvt's `$` (taken here as
+// final) and DECRPM's `$ y`. reportExpected: the program waits for a cursor
+// position report, so `CSI 1;m R` is one and not F3 with modifiers.
+function csiEvent(bytes, start, end, reportExpected) {
   const finalByte = bytes[end - 1];
   let from = start + 2;
   const marker = bytes[from] >= 0x3c && bytes[from] <= 0x3f ? bytes[from++] : 0;
+  if (finalByte === 0x79 && end - 2 > from && bytes[end - 2] === 0x24 && (marker === 0 || marker === 0x3f)) {
+    return modeReport(readParams(bytes, from, end - 2), marker !== 0) ?? unknownOf(bytes, start, end);
+  }
+  if (finalByte === 0x75 && marker === 0) {
+    return protocolKey(readFields(bytes, from, end - 1), bytes.latin1Slice(start, end)) ?? unknownOf(bytes, start, end);
+  }
   const params = readParams(bytes, from, end - 1);
-  if (marker === 0x3c && params !== null && (finalByte === 0x4d || finalByte === 0x6d) && params.length === 3) {
-    const event = mouseEvent(params[0], params[1], params[2], finalByte === 0x6d);
+  if (params === null) {
+    return (marker === 0 && protocolForm(bytes, from, end, bytes.latin1Slice(start, end))) || unknownOf(bytes, start, end);
+  }
+  if (marker === 0x3c && (finalByte === 0x4d || finalByte === 0x6d) && params.length === 3) {
+    return mouseEvent(params[0], params[1], params[2], finalByte === 0x6d) ?? unknownOf(bytes, start, end);
+  }
+  if (marker === 0x3f) {
+    const reply = finalByte === 0x75 ? keyboardFlags(params) : finalByte === 0x63 ? deviceAttributes(params) : null;
+    return reply ?? unknownOf(bytes, start, end);
+  }
+  if (marker !== 0) return unknownOf(bytes, start, end);
+  if (finalByte === 0x4d && params.length === 3) {
+    const event = mouseEvent(params[0] - 32, params[1], params[2], false);
+    if (event) return event;
+  } else if (finalByte === 0x7e && params.length === 1 && params[0] === 200) {
+    return PASTE_START;
+  } else if (finalByte === 0x52 && params.length === 2 && (reportExpected || !isModifiedF3(params))) {
+    return cursorReport(params);
+  } else {
+    const event = csiKey(params, String.fromCharCode(finalByte), bytes.latin1Slice(start, end));
     if (event) return event;
   }
-  if (marker === 0 && params !== null) {
-    if (finalByte === 0x4d && params.length === 3) {
-      const event = mouseEvent(params[0] - 32, params[1], params[2], false);
-      if (event) return event;
-    } else if (finalByte === 0x7e && params.length === 1 && params[0] === 200) {
-      return PASTE_START;
-    } else {
-      const event = csiKey(params, String.fromCharCode(finalByte), bytes.latin1Slice(start, end));
-      if (event) return event;
-    }
-  }
-  return unknown(bytes.latin1Slice(start, end));
+  return unknownOf(bytes, start, end);
+}
+
+const unknownOf = (bytes, start, end) => unknown(bytes.latin1Slice(start, end));
+
+// `CSI 1;m R` with a modifier from 2 to 16 is also what F3 with modifiers sends.
+const isModifiedF3 = (params) => (params[0] === 1 || params[0] === DEFAULT) && params[1] >= 2 && params[1] <= 16;
+
+// A key of the legacy forms with sub-parameters (the protocol's event type):
+// `CSI 1 ; mods : event X` or `CSI n ; mods : event ~`.
+function protocolForm(bytes, from, end, sequence) {
+  const fields = readFields(bytes, from, end - 1);
+  if (fields === null) return null;
+  const final = String.fromCharCode(bytes[end - 1]);
+  const first = fields[0][0];
+  let name;
+  if (LETTER_KEYS[final] && (first === 1 || first === DEFAULT)) name = LETTER_KEYS[final];
+  else if (final === '~') name = TILDE_KEYS[first];
+  return name ? protocolLegacyKey(fields, name, sequence) : null;
 }
 
 function csiKey(params, final, sequence) {
@@ -159,14 +175,10 @@ function csiKey(params, final, sequence) {
   if (LETTER_KEYS[final] && params.length !== 1) return modifiedKey(LETTER_KEYS[final], letterModifier(params), sequence);
   if (final === 'Z') {
     const bits = letterModifier(params);
-    return modifiedKey('tab', bits < 0 ? bits : bits | 1, sequence);
+    return modifiedKey('tab', bits < 0 ? bits : bits | SHIFT, sequence);
   }
   if (RXVT_ARROWS[final] && params.length === 0) return key(RXVT_ARROWS[final], false, false, true, sequence);
   if (final in RXVT_TILDE_MODIFIERS) return tildeKey(params, RXVT_TILDE_MODIFIERS[final], final === '~', sequence);
-  if (final === 'u' && (params.length === 1 || params.length === 2)) {
-    const name = codeKey(params[0]);
-    return name === null ? null : modifiedKey(name, params.length === 2 ? modifierBits(params[1]) : 0, sequence);
-  }
   return null;
 }
 
@@ -175,12 +187,12 @@ function csiKey(params, final, sequence) {
 function tildeKey(params, bits, withModifier, sequence) {
   if (withModifier && params.length === 3 && params[0] === 27) {
     const name = codeKey(params[2]);
-    return name === null ? null : modifiedKey(name, modifierBits(params[1]), sequence);
+    return name === null ? null : modifiedKey(name, legacyBits(params[1]), sequence);
   }
   const name = TILDE_KEYS[params[0]];
   if (!name) return null;
   if (params.length === 1) return modifiedKey(name, bits, sequence);
-  if (params.length === 2 && withModifier) return modifiedKey(name, modifierBits(params[1]), sequence);
+  if (params.length === 2 && withModifier) return modifiedKey(name, legacyBits(params[1]), sequence);
   return null;
 }
 

@@ -1,6 +1,7 @@
 'use strict';
 // The input decoder's section of `npm run bench`: decoding a 1 MiB paste,
-// 1 MiB of SGR mouse motion reports and a stream of mixed keys, in MB/s,
+// 1 MiB of SGR mouse motion reports, a stream of mixed keys and one of keys
+// in the kitty keyboard protocol's forms (presses, releases, modifiers), in MB/s,
 // and on the keys Node's own keypress decoder (readline.emitKeypressEvents)
 // beside readInput, both fed the same chunks through a stream's 'data'
 // events. Rounds alternate the two; figures are medians, the ratio the
@@ -75,6 +76,23 @@ function keyStream() {
   return { bytes: Buffer.from(parts.join('')), events: count };
 }
 
+// Typing with the kitty keyboard protocol's flags 1, 2 and 8: every key a
+// CSI u sequence, with its press and its release, modifiers and functional
+// keys among them.
+function protocolKeyStream() {
+  const keys = ['\x1b[104u', '\x1b[104;1:3u', '\x1b[105u', '\x1b[105;1:3u', '\x1b[13;2u', '\x1b[13;2:3u',
+    '\x1b[57441;2u', '\x1b[57441;1:3u', '\x1b[97;6u', '\x1b[97;6:3u', '\x1b[1;5:1A', '\x1b[1;5:3A', '\x1b[97;1:2u'];
+  const parts = [];
+  let size = 0;
+  let count = 0;
+  for (let i = 0; size < MIB / 4; i++, count++) {
+    const k = keys[i % keys.length];
+    parts.push(k);
+    size += k.length;
+  }
+  return { bytes: Buffer.from(parts.join('')), events: count };
+}
+
 // With readText, the time includes reading the first character of every
 // paste: V8 builds the text of a long string only then.
 function timeDecoder(chunks, readText = false) {
@@ -135,8 +153,10 @@ function runInputBenchmarks() {
   const mixed = pasteStream('mixed');
   const mouse = mouseStream();
   const keys = keyStream();
+  const protocolKeys = protocolKeyStream();
   const mouseChunks = chunksOf(mouse.bytes, CHUNK);
   const keyChunks = chunksOf(keys.bytes, KEY_CHUNK);
+  const protocolChunks = chunksOf(protocolKeys.bytes, KEY_CHUNK);
   const rows = [
     ...[ascii, mixed].flatMap((paste) => measure(`paste, 1 MiB of ${paste.kind} text`, paste, [
       { label: 'InputDecoder', events: 1, run: () => timeDecoder(chunksOf(paste.bytes, CHUNK)) },
@@ -147,6 +167,9 @@ function runInputBenchmarks() {
       { label: 'InputDecoder', events: keys.events, run: () => timeDecoder(keyChunks) },
       { label: 'readInput', events: keys.events, run: () => timeOnStream(keyChunks, withReadInput) },
       { label: 'readline keypress', events: keys.events, run: () => timeOnStream(keyChunks, withReadline) },
+    ]),
+    ...measure(`kitty protocol keys, ${(protocolKeys.bytes.length / 1024).toFixed(0)} KiB`, protocolKeys, [
+      { label: 'InputDecoder', events: protocolKeys.events, run: () => timeDecoder(protocolChunks) },
     ]),
   ];
   printRows(rows, keys);

@@ -235,6 +235,17 @@ napi_value causeValue(napi_env env, BindingError cause) noexcept {
   return toJsError(env, std::move(cause));
 }
 
+using ErrorMaker = napi_status (*)(napi_env, napi_value, napi_value, napi_value*);
+
+ErrorMaker errorMaker(ErrorKind kind) noexcept {
+  switch (kind) {
+    case ErrorKind::TypeError: return napi_create_type_error;
+    case ErrorKind::RangeError: return napi_create_range_error;
+    case ErrorKind::Error: break;
+  }
+  return napi_create_error;
+}
+
 }  // namespace
 
 BindingError errorFromThrownValue(napi_env env, napi_value value) {
@@ -249,7 +260,7 @@ napi_value toJsError(napi_env env, BindingError error) noexcept {
     if (isError) return value;
   }
   napi_value object = nullptr;
-  const auto create = error.kind() == ErrorKind::TypeError ? napi_create_type_error : napi_create_error;
+  const auto create = errorMaker(error.kind());
   create(env, makeString(env, statusName(error.status())), makeString(env, error.reason()), &object);
   if (auto cause = error.takeCause()) {
     napi_set_named_property(env, object, "cause", causeValue(env, std::move(*cause)));

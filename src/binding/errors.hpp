@@ -92,8 +92,9 @@ class ThrownValueRef {
 };
 
 // Which constructor makes the thrown object: a plain Error for almost every
-// failure, a TypeError where JavaScript itself would throw one.
-enum class ErrorKind : std::uint8_t { Error, TypeError };
+// failure, a TypeError or RangeError where JavaScript itself would throw one
+// (a value of the wrong kind, a number out of range).
+enum class ErrorKind : std::uint8_t { Error, TypeError, RangeError };
 
 class BindingError {
  public:
@@ -119,9 +120,10 @@ class BindingError {
         value_(std::move(value)) {}
 
   static BindingError typeError(BindingStatus status, std::string reason) noexcept {
-    BindingError error(status, std::move(reason));
-    error.kind_ = ErrorKind::TypeError;
-    return error;
+    return ofKind(ErrorKind::TypeError, status, std::move(reason));
+  }
+  static BindingError rangeError(BindingStatus status, std::string reason) noexcept {
+    return ofKind(ErrorKind::RangeError, status, std::move(reason));
   }
 
   BindingError(BindingError&&) noexcept = default;
@@ -141,6 +143,12 @@ class BindingError {
   ThrownValueRef takeValue() noexcept { return std::move(value_); }
 
  private:
+  static BindingError ofKind(ErrorKind kind, BindingStatus status, std::string reason) noexcept {
+    BindingError error(status, std::move(reason));
+    error.kind_ = kind;
+    return error;
+  }
+
   BindingStatus status_;
   ErrorKind kind_ = ErrorKind::Error;
   std::unique_ptr<BindingError> cause_;
@@ -164,7 +172,7 @@ std::unexpected<BindingError> passOn(Result<T>& failed) noexcept {
 void throwBindingError(napi_env env, BindingError error) noexcept;
 
 // The value to throw for an error: a thrown Error object comes back as
-// itself; anything else becomes a plain Error (a TypeError for that kind)
+// itself; anything else becomes a plain Error (or the error of its kind)
 // with `message` = reason, `code` = status name, and `cause` when the error
 // has one.
 napi_value toJsError(napi_env env, BindingError error) noexcept;

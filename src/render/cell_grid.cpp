@@ -6,13 +6,15 @@
 namespace celldelta {
 
 std::expected<CellGrid, FrameAllocationError> CellGrid::fresh(std::uint16_t width,
-                                                              std::uint16_t height) {
+                                                              std::uint16_t height,
+                                                              std::uint32_t wordsPerCell) {
   CellGrid grid;
   const std::uint64_t cells = cellCount(width, height);
   if (cells == 0) return grid;
 
-  // The largest grid needs 34 GB; a failed allocation is an answer, not a crash.
-  const std::size_t words = static_cast<std::size_t>(cells) * 2;
+  // The largest grid needs 34 GB (69 in the rgb layout); a failed
+  // allocation is an answer, not a crash.
+  const std::size_t words = static_cast<std::size_t>(cells) * wordsPerCell;
   grid.words_.reset(new (std::nothrow) std::uint32_t[words]);
   if (!grid.words_) return std::unexpected(FrameAllocationError{width, height});
   std::memset(grid.words_.get(), 0xFF, words * sizeof(std::uint32_t));

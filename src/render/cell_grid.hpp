@@ -1,8 +1,9 @@
 #pragma once
 // The cell array format and the frame a renderer remembers.
 //
-// A frame is row-major; cell i = y * width + x is two 32-bit words: the code
-// point word at 2i and the style word at 2i + 1.
+// A frame is row-major; in the basic layout cell i = y * width + x is two
+// 32-bit words: the code point word at 2i and the style word at 2i + 1. The
+// rgb layout (cell_style.hpp) has four words per cell, the same two first.
 //   code point word: a Unicode scalar value to draw; 0, surrogates and values
 //     above WIDE_CONTINUATION are drawn as a space (but stored as given);
 //     WIDE_CONTINUATION marks the right half of a double-width character.
@@ -25,14 +26,15 @@ struct FrameAllocationError {
   std::uint16_t height;
 };
 
-// 2 * width * height words. A fresh grid holds 0xFFFFFFFF in every word, a
+// wordsPerCell * width * height words. A fresh grid holds 0xFFFFFFFF in every word, a
 // value no frame draws, so every cell of the next frame counts as changed.
 class CellGrid {
  public:
   CellGrid() = default;
 
   static std::expected<CellGrid, FrameAllocationError> fresh(std::uint16_t width,
-                                                            std::uint16_t height);
+                                                            std::uint16_t height,
+                                                            std::uint32_t wordsPerCell = 2);
 
   std::span<std::uint32_t> words() noexcept { return {words_.get(), size_}; }
   std::span<const std::uint32_t> words() const noexcept { return {words_.get(), size_}; }

@@ -41,7 +41,10 @@ inline constexpr std::uint32_t kColourRgb = 0x02000000;
 
 // A colour as it is to be written: the default, a palette index or an RGB value.
 struct Colour {
-  enum class Kind : std::uint8_t { none, palette, rgb };  // none: the terminal's default
+  // none: the terminal's default. system: one of the 16 system colours
+  // (value 0-15), written as SGR 30-37 / 90-97 and 40-47 / 100-107; only a
+  // downgrade to 16 colours makes it (colour_depth.hpp).
+  enum class Kind : std::uint8_t { none, palette, rgb, system };
   Kind kind = Kind::none;
   std::uint32_t value = 0;  // the index, or 0xRRGGBB
 

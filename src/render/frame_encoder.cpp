@@ -15,9 +15,11 @@
 #include <new>
 #include <string_view>
 
-#include "render/char_width.hpp"
 #include "render/first_difference.hpp"
+#include "render/glyph.hpp"
+#include "render/grid_position.hpp"
 #include "render/plain_run.hpp"
+#include "render/rich_encoder.hpp"
 #include "render/update_bytes.hpp"
 
 namespace celldelta {
@@ -48,29 +50,6 @@ struct Trackers {
 // character: 77 bytes at most.
 constexpr std::size_t kMaxCellBytes = 96;
 
-// A cell's contents can neither steer the terminal nor make it lose its
-// place: control characters (C0, DEL, C1) are drawn as a space, and so are the
-// words that are no characters (0, surrogates, beyond U+10FFFF). A space also
-// stands in for a character the terminal would give no column (a combining
-// mark in a cell of its own leaves the rest of the row one column to the
-// left) or more columns than the row has left (a wide character in the last
-// column wraps, and in the bottom-right cell scrolls the screen). What gets
-// stored is always the word itself.
-struct Glyph {
-  char32_t ch;
-  unsigned columns;
-};
-
-using plain_run::asciiDrawn;
-
-Glyph glyphOf(std::uint32_t cp, std::uint64_t columnsLeft) {
-  if (cp < 0xA0) return {static_cast<char32_t>(static_cast<unsigned char>(asciiDrawn(cp))), 1};
-  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {U' ', 1};
-  const unsigned columns = columnCount(static_cast<char32_t>(cp));
-  if (columns == 0 || columns > columnsLeft) return {U' ', 1};
-  return {static_cast<char32_t>(cp), columns};
-}
-
 // Attributes first: SGR has no way to switch one attribute off that works
 // everywhere, so any change of the set goes through a full reset, which also
 // drops the colours and makes them go out again below (from no attributes to
@@ -96,34 +75,6 @@ inline char* putStyle(char* out, std::uint32_t style, Trackers& t) {
   const std::uint32_t wanted = style & kStyleBits;
   return wanted == t.style ? out : putStyleChange(out, wanted, t);
 }
-
-// Grid position of a changed cell. Changes mostly come in reading order close
-// to each other, so the row is carried forward and a division is needed only
-// after a jump of more than a row.
-class Position {
- public:
-  explicit Position(std::uint16_t width) : width_(width) {}
-
-  void moveTo(std::uint64_t index) {
-    const std::uint64_t ahead = index - rowStart_;
-    if (ahead < width_) return;
-    if (ahead < 2u * width_) {
-      ++row_;
-      rowStart_ += width_;
-    } else {
-      row_ = static_cast<std::uint32_t>(index / width_);
-      rowStart_ = std::uint64_t{row_} * width_;
-    }
-  }
-  std::uint32_t row() const { return row_; }
-  std::uint64_t rowEnd() const { return rowStart_ + width_; }
-  std::uint32_t column(std::uint64_t index) const { return static_cast<std::uint32_t>(index - rowStart_); }
-
- private:
-  std::uint64_t width_;
-  std::uint64_t rowStart_ = 0;
-  std::uint32_t row_ = 0;
-};
 
 bool cellDiffers(const std::uint32_t* cells, const std::uint32_t* stored, std::uint64_t i) {
   return cells[2 * i] != stored[2 * i] || cells[2 * i + 1] != stored[2 * i + 1];
@@ -264,13 +215,27 @@ UpdateCharacters encodeChanges(Renderer& renderer, const std::uint32_t* in, std:
   return state.trackers.written < 0x80 ? UpdateCharacters::ascii : UpdateCharacters::beyondAscii;
 }
 
+using ChangeEncoder = UpdateCharacters (*)(Renderer&, const std::uint32_t*, std::uint64_t, std::string&);
+
+// The basic layout at a depth that shows all its 256 colours takes the fast
+// path; everything else the rich encoder.
+ChangeEncoder encoderFor(const RendererOptions& options) {
+  const bool allColours = options.colors == ColorDepth::truecolor || options.colors == ColorDepth::palette256;
+  if (options.layout == Layout::basic && allColours) return encodeChanges;
+  return encodeRichChanges;
+}
+
+constexpr std::string_view kSynchronizedStart = "\x1b[?2026h"sv;
+constexpr std::string_view kSynchronizedEnd = "\x1b[?2026l"sv;
+
 }  // namespace
 
 std::expected<Update, EncodeError> encodeUpdate(Renderer& renderer,
                                                 std::span<const std::uint32_t> cells) {
   const std::uint64_t total = cellCount(renderer.width(), renderer.height());
-  if (cells.size() / 2 < total) {
-    return std::unexpected(CellArrayTooShort{total * 2, cells.size()});
+  const std::uint32_t words = renderer.wordsPerCell();
+  if (cells.size() / words < total) {
+    return std::unexpected(CellArrayTooShort{total * words, cells.size()});
   }
   std::string& update = renderer.updateBuffer();
   UpdateCharacters characters = UpdateCharacters::ascii;
@@ -278,7 +243,13 @@ std::expected<Update, EncodeError> encodeUpdate(Renderer& renderer,
     renderer.startUpdate();
     update.reserve(8192);
     update.append(kReset);
-    if (total != 0) characters = encodeChanges(renderer, cells.data(), total, update);
+    if (total != 0) characters = encoderFor(renderer.options())(renderer, cells.data(), total, update);
+    // A terminal that has the mode paints nothing until the end; an update
+    // that draws nothing stays the reset alone.
+    if (renderer.options().synchronized && update.size() > kReset.size()) {
+      update.insert(0, kSynchronizedStart);
+      update.append(kSynchronizedEnd);
+    }
   } catch (const std::bad_alloc&) {
     // Cells stored so far were never written anywhere.
     renderer.forgetScreen();

@@ -14,7 +14,7 @@ namespace celldelta {
 
 // The cell array holds fewer words than the grid needs; nothing was compared.
 struct CellArrayTooShort {
-  std::uint64_t needed;  // 2 * width * height
+  std::uint64_t needed;  // words per cell * width * height
   std::uint64_t actual;
 };
 
@@ -38,10 +38,12 @@ struct Update {
   UpdateCharacters characters;
 };
 
-// The update always begins with "\e[0m" and is valid UTF-8. It lives in the
-// renderer's update buffer: the view is good until the renderer's next
-// encodeFrame. A cell array shorter than 2 * width * height words is refused
-// and the stored frame stays as it was; words past that length are ignored.
+// The update always begins with "\e[0m" (or, for a synchronized renderer, an
+// update that draws something is wrapped in "\e[?2026h" ... "\e[?2026l")
+// and is valid UTF-8. It lives in the renderer's update buffer: the view is
+// good until the renderer's next encodeFrame. A cell array shorter than
+// wordsPerCell * width * height words is refused and the stored frame stays
+// as it was; words past that length are ignored.
 std::expected<Update, EncodeError> encodeUpdate(Renderer& renderer,
                                                 std::span<const std::uint32_t> cells);
 

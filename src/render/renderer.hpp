@@ -1,24 +1,61 @@
 #pragma once
 // The native record behind each JavaScript Renderer: the grid size, the
-// terminal row on which grid row 0 is drawn, and the frame last drawn.
+// options it was made with, the terminal row on which grid row 0 is drawn,
+// the frame last drawn, and the texts that rgb-layout cells refer to.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "render/cell_grid.hpp"
+#include "render/cell_style.hpp"
+#include "render/text_checks.hpp"
+#include "render/text_tables.hpp"
 
 namespace celldelta {
+
+// A grapheme cluster as a cell draws it: its text and the columns it takes.
+struct ClusterView {
+  std::string_view utf8;
+  unsigned columns;
+};
 
 class Renderer {
  public:
   static std::expected<Renderer, FrameAllocationError> create(std::uint16_t width,
-                                                             std::uint16_t height);
+                                                             std::uint16_t height,
+                                                             RendererOptions options = {});
 
   std::uint16_t width() const noexcept { return width_; }
   std::uint16_t height() const noexcept { return height_; }
   std::uint16_t rowOffset() const noexcept { return rowOffset_; }
+  const RendererOptions& options() const noexcept { return options_; }
+  std::uint32_t wordsPerCell() const noexcept { return celldelta::wordsPerCell(options_.layout); }
+
+  // The id (1-65535) under which cells refer to a URI, the same for the same
+  // URI; refused when checkUri refuses it or when every id is given out.
+  // May throw std::bad_alloc.
+  std::expected<std::uint16_t, TextRefusal> hyperlink(std::string_view uri);
+  // The code point word (kClusterBit | number) for a cluster of several code
+  // points, the same for the same text; refused as checkCluster refuses, or
+  // when every number is given out. May throw std::bad_alloc.
+  std::expected<std::uint32_t, TextRefusal> grapheme(std::string_view utf8);
+
+  // The URI of a link id; empty when the id was never given out.
+  std::string_view linkUri(std::uint16_t id) const noexcept { return links_.text(id); }
+  // What a cluster word draws; nullopt for a word not given out. A cluster
+  // whose first code point takes no column draws as one space, as such a
+  // character does in a cell of its own.
+  std::optional<ClusterView> cluster(std::uint32_t word) const noexcept;
+
+  // Empties both text tables, so that every id and cluster word may be given
+  // out again for other texts, and forgets the screen: cells drawn with the
+  // old numbers are drawn again in full.
+  void clearTexts() noexcept;
 
   // Replaces the stored frame by a fresh one of the new size, even when the
   // size is unchanged: resizing is how a caller forces a full redraw. On
@@ -57,12 +94,13 @@ class Renderer {
     // fits inside the string object.
     const std::size_t utf16Bytes = utf16_.capacity() * sizeof(char16_t);
     const std::size_t utf16 = utf16Bytes > sizeof utf16_ ? utf16Bytes : 0;
-    return previousFrame_.words().size_bytes() + update_.capacity() + utf16;
+    return previousFrame_.words().size_bytes() + update_.capacity() + utf16 +
+           links_.retainedBytes() + clusters_.retainedBytes() + clusterColumns_.capacity();
   }
 
  private:
-  Renderer(CellGrid frame, std::uint16_t width, std::uint16_t height) noexcept
-      : previousFrame_(std::move(frame)), width_(width), height_(height) {}
+  Renderer(CellGrid frame, std::uint16_t width, std::uint16_t height, RendererOptions options) noexcept
+      : previousFrame_(std::move(frame)), options_(options), width_(width), height_(height) {}
 
   // How many updates count as recent, and how much larger than the largest
   // of them (and than a floor) the buffer may stay.
@@ -71,6 +109,10 @@ class Renderer {
   static constexpr std::size_t kKeptAnyway = 64 * 1024;
 
   CellGrid previousFrame_;
+  RendererOptions options_;
+  TextTable links_;
+  TextTable clusters_;
+  std::vector<std::uint8_t> clusterColumns_;  // by cluster number - 1
   std::string update_;
   std::u16string utf16_;
   std::array<std::size_t, kRecentUpdates> recentSizes_{};

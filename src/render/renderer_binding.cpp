@@ -1,6 +1,7 @@
 #include "render/renderer_binding.hpp"
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <new>
 #include <string>
@@ -14,6 +15,8 @@
 #include "output/output_stream.hpp"
 #include "render/frame_encoder.hpp"
 #include "render/renderer.hpp"
+#include "render/renderer_options_binding.hpp"
+#include "render/text_checks.hpp"
 #include "render/utf16.hpp"
 
 namespace celldelta::binding {
@@ -74,14 +77,16 @@ Result<GridSize> toGridSize(napi_env env, napi_value width, napi_value height) {
 }
 
 Result<napi_value> construct(napi_env env, napi_callback_info info) {
-  auto call = fetchCall<2>(env, info);
+  auto call = fetchCall<3>(env, info);
   if (!call) return passOn(call);
   if (auto constructing = requireConstructCall(env, info, kClassName); !constructing) {
     return passOn(constructing);
   }
   auto size = toGridSize(env, call->args[0], call->args[1]);
   if (!size) return passOn(size);
-  auto created = Renderer::create(size->width, size->height);
+  auto options = toRendererOptions(env, call->args[2]);
+  if (!options) return passOn(options);
+  auto created = Renderer::create(size->width, size->height, *options);
   if (!created) return std::unexpected(allocationFailed(created.error()));
   auto object = std::make_unique<RendererObject>(std::move(*created), ExternalMemory());
   RendererObject& attached = *object;
@@ -99,6 +104,82 @@ Result<napi_value> readDimension(napi_env env, napi_callback_info info) {
   auto renderer = record(env, call->self);
   if (!renderer) return passOn(renderer);
   return u16Result(env, ((*renderer)->renderer.*Field)());
+}
+
+Result<napi_value> readLayout(napi_env env, napi_callback_info info) {
+  auto call = fetchCall<0>(env, info);
+  if (!call) return passOn(call);
+  auto renderer = record(env, call->self);
+  if (!renderer) return passOn(renderer);
+  return latin1StringResult(env, layoutName((*renderer)->renderer.options().layout));
+}
+
+// How messages name each kind of text a renderer takes in.
+struct TextKind {
+  std::string_view what;
+  std::string_view table;
+  std::size_t maxBytes;
+};
+
+constexpr TextKind kUri{"Hyperlink URI", "hyperlink", kMaxUriBytes};
+constexpr TextKind kCluster{"Grapheme cluster", "grapheme cluster", kMaxClusterBytes};
+
+// Why a URI or cluster was refused, as the RangeError's message.
+std::string refusalMessage(const TextRefusal& refusal, const TextKind& kind) {
+  using Reason = TextRefusal::Reason;
+  const std::string detail = std::to_string(refusal.detail);
+  std::string message(kind.what);
+  switch (refusal.reason) {
+    case Reason::empty:
+      return message.append(" must not be empty");
+    case Reason::tooLong:
+      return message.append(" is ").append(detail).append(" bytes long, more than ")
+          .append(std::to_string(kind.maxBytes));
+    case Reason::notPrintableAscii:
+      return message.append(" holds a byte outside printable ASCII (0x21-0x7E) at byte ").append(detail)
+          .append("; percent-encode it");
+    case Reason::notUtf8:
+      return message.append(" is not valid UTF-8 at byte ").append(detail);
+    case Reason::control: {
+      char code[16];
+      std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(refusal.detail));
+      return message.append(" holds the control character ").append(code);
+    }
+    case Reason::singleCodePoint:
+      return message.append(" must hold at least 2 code points; a single one goes in the cell itself");
+    case Reason::tableFull:
+      return std::string("The ").append(kind.table).append(" table is full (")
+          .append(std::to_string(TextTable::kMaxEntries)).append(" in use); clearTexts() empties it");
+  }
+  return message;
+}
+
+template <auto Take>
+Result<napi_value> takeText(napi_env env, napi_callback_info info, const TextKind& kind) {
+  auto call = fetchCall<1>(env, info);
+  if (!call) return passOn(call);
+  auto renderer = record(env, call->self);
+  if (!renderer) return passOn(renderer);
+  auto text = toText(env, call->args[0]);
+  if (!text) return passOn(text);
+  RendererObject& object = **renderer;
+  auto taken = (object.renderer.*Take)(*text);
+  object.reportMemory(env);
+  if (!taken) {
+    return std::unexpected(
+        BindingError::rangeError(BindingStatus::InvalidArg, refusalMessage(taken.error(), kind)));
+  }
+  return numberResult(env, *taken, kU32Target);
+}
+
+Result<napi_value> forgetTexts(napi_env env, napi_callback_info info) {
+  auto call = fetchCall<0>(env, info);
+  if (!call) return passOn(call);
+  auto renderer = record(env, call->self);
+  if (!renderer) return passOn(renderer);
+  (*renderer)->renderer.clearTexts();
+  (*renderer)->reportMemory(env);
+  return undefinedResult(env);
 }
 
 // What render and renderDiff work on: the receiver's record and the cells.
@@ -201,6 +282,26 @@ Result<napi_value> writeText(napi_env env, napi_callback_info info) {
 
 napi_value rendererConstructor(napi_env env, napi_callback_info info) {
   return runCallback(env, [&] { return construct(env, info); });
+}
+
+napi_value rendererClearTexts(napi_env env, napi_callback_info info) {
+  return runCallback(env, [&] { return forgetTexts(env, info); });
+}
+
+napi_value rendererGrapheme(napi_env env, napi_callback_info info) {
+  return runCallback(env, [&] {
+    return takeText<&Renderer::grapheme>(env, info, kCluster);
+  });
+}
+
+napi_value rendererHyperlink(napi_env env, napi_callback_info info) {
+  return runCallback(env, [&] {
+    return takeText<&Renderer::hyperlink>(env, info, kUri);
+  });
+}
+
+napi_value rendererLayout(napi_env env, napi_callback_info info) {
+  return runCallback(env, [&] { return readLayout(env, info); });
 }
 
 napi_value rendererHeight(napi_env env, napi_callback_info info) {

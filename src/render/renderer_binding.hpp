@@ -7,7 +7,11 @@
 namespace celldelta::binding {
 
 napi_value rendererConstructor(napi_env env, napi_callback_info info);
+napi_value rendererClearTexts(napi_env env, napi_callback_info info);
+napi_value rendererGrapheme(napi_env env, napi_callback_info info);
 napi_value rendererHeight(napi_env env, napi_callback_info info);
+napi_value rendererHyperlink(napi_env env, napi_callback_info info);
+napi_value rendererLayout(napi_env env, napi_callback_info info);
 napi_value rendererRender(napi_env env, napi_callback_info info);
 napi_value rendererRenderDiff(napi_env env, napi_callback_info info);
 napi_value rendererResize(napi_env env, napi_callback_info info);
@@ -18,7 +22,11 @@ napi_value rendererWriteRaw(napi_env env, napi_callback_info info);
 // In the order the class defines them.
 inline constexpr PropertyEntry kRendererProperties[] = {
     constructorEntry(rendererConstructor),
+    methodEntry("clearTexts", rendererClearTexts),
+    methodEntry("grapheme", rendererGrapheme),
     getterEntry("height", rendererHeight),
+    methodEntry("hyperlink", rendererHyperlink),
+    getterEntry("layout", rendererLayout),
     methodEntry("render", rendererRender),
     methodEntry("renderDiff", rendererRenderDiff),
     methodEntry("resize", rendererResize),

@@ -26,7 +26,13 @@ class TextTable {
     if (texts_.size() >= kMaxEntries) return std::nullopt;
     texts_.emplace_back(text);
     const auto id = static_cast<std::uint32_t>(texts_.size());
-    ids_.emplace(texts_.back(), id);
+    try {
+      ids_.emplace(texts_.back(), id);
+    } catch (...) {
+      texts_.pop_back();
+      throw;
+    }
+    bytes_ += 2 * (texts_.back().capacity() + 1) + kEntryOverhead;
     return id;
   }
 
@@ -37,19 +43,22 @@ class TextTable {
 
   std::size_t size() const noexcept { return texts_.size(); }
 
+  // Gives the storage back too.
   void clear() noexcept {
-    ids_.clear();
-    texts_.clear();
+    std::unordered_map<std::string, std::uint32_t>().swap(ids_);
+    std::vector<std::string>().swap(texts_);
+    bytes_ = 0;
   }
 
-  // Bytes held, roughly, for the external memory a renderer reports.
-  std::size_t retainedBytes() const noexcept {
-    std::size_t bytes = 0;
-    for (const auto& t : texts_) bytes += 2 * (t.capacity() + 1) + 64;
-    return bytes;
-  }
+  // Bytes held, roughly, for the external memory a renderer reports after
+  // every frame: kept as texts come in rather than counted each time.
+  std::size_t retainedBytes() const noexcept { return bytes_; }
 
  private:
+  // A hash node and a vector slot per text, beside the text held twice.
+  static constexpr std::size_t kEntryOverhead = 64;
+
+  std::size_t bytes_ = 0;
   std::vector<std::string> texts_;
   std::unordered_map<std::string, std::uint32_t> ids_;
 };

@@ -36,7 +36,7 @@ std::optional<GuardRecord> ActiveGuards::takeLast() noexcept {
 void restoreRemaining(ActiveGuards& guards, TerminalPorts ports) noexcept {
   // One at a time, so that the list's lock is free while the terminal is
   // being restored.
-  while (const auto guard = guards.takeLast()) restoreTerminalQuietly(guard->mouse, ports);
+  while (const auto guard = guards.takeLast()) restoreTerminalQuietly(guard->modes, ports);
 }
 
 namespace {

@@ -13,15 +13,15 @@ bool claimRestore(GuardRecord& record, ActiveGuards& guards) noexcept {
 
 }  // namespace
 
-std::expected<void, OsError> startGuard(GuardRecord& record, bool mouse, ActiveGuards& guards,
-                                        TerminalPorts ports) {
-  record = GuardRecord{.active = true, .mouse = mouse};
+std::expected<void, OsError> startGuard(GuardRecord& record, const GuardModes& modes,
+                                        ActiveGuards& guards, TerminalPorts ports) {
+  record = GuardRecord{.active = true, .modes = modes};
   // Listed first, so that nothing can fail between entering and listing.
   if (auto listed = guards.add(&record); !listed) {
     record.active = false;
     return std::unexpected(listed.error());
   }
-  if (auto entered = enterTerminal(mouse, ports); !entered) {
+  if (auto entered = enterTerminal(modes, ports); !entered) {
     guards.remove(&record);
     record.active = false;
     return std::unexpected(entered.error());
@@ -32,11 +32,11 @@ std::expected<void, OsError> startGuard(GuardRecord& record, bool mouse, ActiveG
 std::expected<void, OsError> leaveGuard(GuardRecord& record, ActiveGuards& guards,
                                         TerminalPorts ports) {
   if (!claimRestore(record, guards)) return {};
-  return leaveTerminal(record.mouse, ports);
+  return leaveTerminal(record.modes, ports);
 }
 
 void restoreTerminal(GuardRecord& record, ActiveGuards& guards, TerminalPorts ports) noexcept {
-  if (claimRestore(record, guards)) restoreTerminalQuietly(record.mouse, ports);
+  if (claimRestore(record, guards)) restoreTerminalQuietly(record.modes, ports);
 }
 
 }  // namespace celldelta

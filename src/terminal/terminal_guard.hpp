@@ -11,12 +11,12 @@
 namespace celldelta {
 
 // Makes the record active, lists it among the guards to restore at exit and
-// enters interactive mode. The record must already be where it will live
+// enters interactive mode with the modes asked for. The record must already be where it will live
 // (attached to its object), so that a guard that entered always has an owner
 // to leave it. On failure the record is inactive and unlisted, and the
 // terminal is as entering found it, but for bytes the stream already took.
-std::expected<void, OsError> startGuard(GuardRecord& record, bool mouse, ActiveGuards& guards,
-                                        TerminalPorts ports);
+std::expected<void, OsError> startGuard(GuardRecord& record, const GuardModes& modes,
+                                        ActiveGuards& guards, TerminalPorts ports);
 
 // leave(): the record turns inactive before any output, so that it is left
 // at most once even when the way back fails. Does nothing for a record that

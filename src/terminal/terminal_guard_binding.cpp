@@ -1,14 +1,12 @@
 #include "terminal/terminal_guard_binding.hpp"
 
 #include <memory>
-#include <optional>
-#include <string>
-#include <string_view>
 
 #include "binding/callback.hpp"
 #include "binding/classes.hpp"
 #include "binding/errors.hpp"
 #include "binding/results.hpp"
+#include "terminal/guard_options_binding.hpp"
 #include "terminal/terminal_guard.hpp"
 #include "terminal/terminal_size_binding.hpp"
 
@@ -21,24 +19,6 @@ constexpr napi_type_tag kTerminalGuardTag{0x2c7e91d40b5a6f38, 0x94d3a0e61f7c2b85
 
 BindingError terminalError(const OsError& error) {
   return BindingError(BindingStatus::GenericFailure, error.displayText());
-}
-
-std::string valueConversionFailed(std::string_view target) {
-  return std::string("Failed to convert napi value into ").append(target);
-}
-
-// Missing, undefined and null are no flag; anything but a boolean is refused.
-Result<std::optional<bool>> toOptionalBool(napi_env env, napi_value value) {
-  napi_valuetype type = napi_undefined;
-  if (const napi_status status = napi_typeof(env, value, &type); status != napi_ok) {
-    return std::unexpected(BindingError(status, valueConversionFailed(kOptionalBoolTarget)));
-  }
-  if (type == napi_undefined || type == napi_null) return std::nullopt;
-  bool flag = false;
-  if (const napi_status status = napi_get_value_bool(env, value, &flag); status != napi_ok) {
-    return std::unexpected(BindingError(status, valueConversionFailed(kBoolTarget)));
-  }
-  return flag;
 }
 
 // The object was collected (or its environment torn down) without leave().
@@ -57,19 +37,19 @@ Result<napi_value> construct(napi_env env, napi_callback_info info) {
   if (auto constructing = requireConstructCall(env, info, kClassName); !constructing) {
     return passOn(constructing);
   }
-  auto flag = toOptionalBool(env, call->args[0]);
-  if (!flag) return passOn(flag);
+  auto modes = guardModesArgument(env, call->args[0]);
+  if (!modes) return passOn(modes);
   // The record is attached before the terminal is touched: a wrap that fails
   // then has nothing to undo, and a guard that entered always has an object
   // whose leave() or finalizer gives the terminal back. Until it starts, the
   // record is inactive and its finalizer restores nothing.
-  auto made = std::make_unique<GuardRecord>(GuardRecord{.active = false, .mouse = false});
+  auto made = std::make_unique<GuardRecord>(GuardRecord{.active = false, .modes = {}});
   GuardRecord& guard = *made;
   auto wrapped = wrapRecord<GuardRecord, finalizeGuard>(env, call->self, std::move(made),
                                                         kTerminalGuardTag);
   if (!wrapped) return passOn(wrapped);
   // `this` is held by the call, so the record outlives it.
-  auto started = startGuard(guard, flag->value_or(false), activeGuards(), processTerminal());
+  auto started = startGuard(guard, *modes, activeGuards(), processTerminal());
   if (!started) return std::unexpected(terminalError(started.error()));
   return call->self;
 }

@@ -1,5 +1,8 @@
 #include "terminal/terminal_modes.hpp"
 
+#include <charconv>
+#include <string_view>
+
 #include "terminal/guard_sequences.hpp"
 
 namespace celldelta {
@@ -7,26 +10,81 @@ namespace {
 
 using Outcome = std::expected<void, OsError>;
 
-Outcome writeScreenEntry(bool mouse, OutputStream& out) {
-  if (auto written = out.writeAll(sequences::kAlternateScreenOn); !written) return written;
+std::string_view mouseOn(MouseTracking level) noexcept {
+  switch (level) {
+    case MouseTracking::click: return sequences::kMouseClickOn;
+    case MouseTracking::drag: return sequences::kMouseDragOn;
+    case MouseTracking::motion: return sequences::kMouseOn;
+    case MouseTracking::off: break;
+  }
+  return {};
+}
+
+std::string_view mouseOff(MouseTracking level) noexcept {
+  switch (level) {
+    case MouseTracking::click: return sequences::kMouseClickOff;
+    case MouseTracking::drag: return sequences::kMouseDragOff;
+    case MouseTracking::motion: return sequences::kMouseOff;
+    case MouseTracking::off: break;
+  }
+  return {};
+}
+
+Outcome writeIf(bool wanted, std::string_view bytes, OutputStream& out) {
+  if (!wanted || bytes.empty()) return {};
+  return out.writeAll(bytes);
+}
+
+Outcome pushKeyboardFlags(std::uint8_t flags, OutputStream& out) {
+  if (flags == 0) return {};
+  char digits[3];
+  const auto converted = std::to_chars(digits, digits + sizeof digits, flags);
+  if (auto written = out.writeAll(sequences::kKeyboardFlagsPushStart); !written) return written;
+  if (auto written = out.writeAll({digits, converted.ptr}); !written) return written;
+  return out.writeAll(sequences::kKeyboardFlagsPushEnd);
+}
+
+// Everything goes out in one flush: left in the buffer, a mode would wait
+// for the next writer, and a paste meanwhile would arrive as typed keys.
+Outcome writeScreenEntry(const GuardModes& modes, OutputStream& out) {
+  if (auto written = writeIf(modes.altScreen, sequences::kAlternateScreenOn, out); !written) {
+    return written;
+  }
   if (auto written = out.writeAll(sequences::kCursorHidden); !written) return written;
-  if (mouse) {
-    if (auto written = out.writeAll(sequences::kMouseOn); !written) return written;
-    // Flushed with the rest: left in the buffer it would wait for the next
-    // writer, and a paste meanwhile would arrive as typed keys.
-    if (auto written = out.writeAll(sequences::kBracketedPasteOn); !written) return written;
+  // After the screen switch: the terminal keeps one flag stack per screen,
+  // and the flags belong on the one the program draws on.
+  if (auto pushed = pushKeyboardFlags(modes.kittyKeyboard, out); !pushed) return pushed;
+  if (auto written = writeIf(true, mouseOn(modes.mouse), out); !written) return written;
+  if (auto written = writeIf(modes.focusEvents, sequences::kFocusEventsOn, out); !written) {
+    return written;
+  }
+  if (auto written = writeIf(modes.bracketedPaste, sequences::kBracketedPasteOn, out); !written) {
+    return written;
   }
   return out.flush();
 }
 
-// Nobody is told when the mouse cannot be switched off: leaving goes on.
-void turnMouseOff(OutputStream& out) noexcept {
-  (void)out.writeAll(sequences::kBracketedPasteOff);
-  if (out.writeAll(sequences::kMouseOff)) (void)out.flush();
+bool hasReportingModes(const GuardModes& modes) noexcept {
+  return modes.bracketedPaste || modes.focusEvents || modes.mouse != MouseTracking::off ||
+         modes.kittyKeyboard != 0;
 }
 
-Outcome writeScreenExit(OutputStream& out) {
-  if (auto written = out.writeAll(sequences::kAlternateScreenOff); !written) return written;
+// Nobody is told when these cannot be switched off: leaving goes on. They
+// go in the reverse order of entry, the keyboard flags popped while the
+// screen they were pushed on is still shown.
+void turnReportingOff(const GuardModes& modes, OutputStream& out) noexcept {
+  if (!hasReportingModes(modes)) return;
+  (void)writeIf(modes.bracketedPaste, sequences::kBracketedPasteOff, out);
+  (void)writeIf(modes.focusEvents, sequences::kFocusEventsOff, out);
+  (void)writeIf(true, mouseOff(modes.mouse), out);
+  (void)writeIf(modes.kittyKeyboard != 0, sequences::kKeyboardFlagsPop, out);
+  (void)out.flush();
+}
+
+Outcome writeScreenExit(const GuardModes& modes, OutputStream& out) {
+  if (auto written = writeIf(modes.altScreen, sequences::kAlternateScreenOff, out); !written) {
+    return written;
+  }
   if (auto written = out.writeAll(sequences::kCursorShown); !written) return written;
   return out.flush();
 }
@@ -35,12 +93,12 @@ Outcome writeScreenExit(OutputStream& out) {
 
 TerminalPorts processTerminal() noexcept { return {rawModeState(), standardOutput()}; }
 
-Outcome enterTerminal(bool mouse, TerminalPorts ports) {
+Outcome enterTerminal(const GuardModes& modes, TerminalPorts ports) {
   // Raw mode is not counted: when another guard already holds it, it stays
   // for that guard whatever happens here.
   const bool wasRaw = ports.rawMode.isRaw();
   if (auto raw = ports.rawMode.enable(); !raw) return raw;
-  if (auto entered = writeScreenEntry(mouse, ports.output); !entered) {
+  if (auto entered = writeScreenEntry(modes, ports.output); !entered) {
     // No guard comes of this entry to leave raw mode later, so it is left
     // now (a failure of that is the lesser news: the write's error is
     // reported). Sequences the stream already took cannot be called back.
@@ -50,16 +108,16 @@ Outcome enterTerminal(bool mouse, TerminalPorts ports) {
   return {};
 }
 
-Outcome leaveTerminal(bool mouse, TerminalPorts ports) {
-  if (mouse) turnMouseOff(ports.output);
+Outcome leaveTerminal(const GuardModes& modes, TerminalPorts ports) {
+  turnReportingOff(modes, ports.output);
   if (auto raw = ports.rawMode.disable(); !raw) return raw;
-  return writeScreenExit(ports.output);
+  return writeScreenExit(modes, ports.output);
 }
 
-void restoreTerminalQuietly(bool mouse, TerminalPorts ports) noexcept {
-  if (mouse) turnMouseOff(ports.output);
+void restoreTerminalQuietly(const GuardModes& modes, TerminalPorts ports) noexcept {
+  turnReportingOff(modes, ports.output);
   (void)ports.rawMode.disable();
-  (void)writeScreenExit(ports.output);
+  (void)writeScreenExit(modes, ports.output);
 }
 
 }  // namespace celldelta

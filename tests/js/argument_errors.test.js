@@ -122,7 +122,7 @@ test('numbers are read as ToUint32 of the value', () => {
 });
 
 test('extra arguments are ignored', () => {
-  const r = new Renderer(2, 1, 'ignored');
+  const r = new Renderer(2, 1, undefined, 'ignored');
   assert.equal(r.renderDiff(FRAME, 'ignored'), `${ESC}[0m${ESC}[1;1Hh${ESC}[1m${ESC}[38;5;1mi`);
 });
 

@@ -7,7 +7,18 @@ const assert = require('node:assert/strict');
 const { InputDecoder } = require('celldelta/input');
 
 const MODS = (mods) => ({ ctrl: mods.includes('ctrl'), alt: mods.includes('alt'), shift: mods.includes('shift') });
-const key = (name, mods, sequence) => ({ type: 'key', key: name, ...MODS(mods), sequence });
+// mods: the modifier names held (`'ctrl shift'`), and `release` or `repeat`.
+const key = (name, mods, sequence, text) => {
+  const words = mods.split(' ');
+  const event = {
+    type: 'key', key: name, ...MODS(words), sequence,
+    super: words.includes('super'), hyper: words.includes('hyper'), meta: words.includes('meta'),
+    capsLock: words.includes('capsLock'), numLock: words.includes('numLock'),
+    action: words.find((w) => w === 'release' || w === 'repeat') ?? 'press',
+  };
+  if (text !== undefined) event.text = text;
+  return event;
+};
 const mouse = (action, button, x, y, mods = '') => ({ type: 'mouse', action, button, x, y, ...MODS(mods) });
 const unknown = (sequence) => ({ type: 'unknown', sequence });
 const paste = (text) => ({ type: 'paste', text });
@@ -47,7 +58,7 @@ const SEQUENCES = [
   ['\x1b[1;3B', [key('down', 'alt', '\x1b[1;3B')]],
   ['\x1b[1;5C', [key('right', 'ctrl', '\x1b[1;5C')]],
   ['\x1b[1;8D', [key('left', 'ctrl alt shift', '\x1b[1;8D')]],
-  ['\x1b[1;9A', [key('up', '', '\x1b[1;9A')]], // meta alone has no field
+  ['\x1b[1;9A', [key('up', 'meta', '\x1b[1;9A')]], // 8 is meta in xterm's forms
   // Home and End in all their forms
   ['\x1b[H\x1b[F', [key('home', '', '\x1b[H'), key('end', '', '\x1b[F')]],
   ['\x1bOH\x1bOF', [key('home', '', '\x1bOH'), key('end', '', '\x1bOF')]],
@@ -99,7 +110,7 @@ const SEQUENCES = [
   ['\x1b[200~\x1b[201~', [paste('')]],
   [bytes('\x1b[200~', [0xc3, 0x28, 0xff], '\x1b[201~'), [paste('\ufffd(\ufffd')]],
   // well-formed, but not known here
-  ['\x1b[?1;2c', [unknown('\x1b[?1;2c')]], // a device attributes reply
+  ['\x1b[>0;276;0c', [unknown('\x1b[>0;276;0c')]], // a secondary device attributes reply
   ['\x1b[25~\x1b[E\x1bOz', [unknown('\x1b[25~'), unknown('\x1b[E'), unknown('\x1bOz')]],
   ['\x1b[201~', [unknown('\x1b[201~')]],
   ['\x1b[1;0A\x1b[2;5A\x1b[1:5A', [unknown('\x1b[1;0A'), unknown('\x1b[2;5A'), unknown('\x1b[1:5A')]],
@@ -117,7 +128,7 @@ test('byte sequences from real terminals decode to these events', () => {
 test('events carry exactly their fields, in order', () => {
   const events = decodeAll('\x1b[1;5A\x1b[<0;1;1M\x1b[200~p\x1b[201~\x1b[I\x1b[9z');
   assert.deepEqual(events.map((e) => Object.keys(e).join()), [
-    'type,key,ctrl,alt,shift,sequence',
+    'type,key,ctrl,alt,shift,sequence,super,hyper,meta,capsLock,numLock,action',
     'type,action,button,x,y,ctrl,alt,shift',
     'type,text',
     'type,focused',
@@ -186,6 +197,30 @@ test('a paste over maxPasteBytes comes in pieces of at most that many bytes, nev
   for (const wrong of [3, 4.5, '8', null]) assert.throws(() => new InputDecoder({ maxPasteBytes: wrong }), RangeError);
 });
 
+test('no paste piece holds more than maxPasteBytes bytes of UTF-8, invalid bytes (each a U+FFFD) included', () => {
+  const pastes = [
+    [0xff, 0xfe, 0x80, 0x80, 0x61, 0xff, 0xc3], // invalid bytes, and a character left unfinished at the end
+    [0x61, 0x62, 0x63, 0xe6, 0xbc], // three bytes, then an unfinished character: U+FFFD must not make it 6
+    [0xe0, 0x80, 0x80, 0xf0, 0x9f, 0x8e, 0x89, 0xed, 0xa0, 0x80, 0xc3, 0xa9],
+  ];
+  for (const maxPasteBytes of [4, 5, 7, 16]) {
+    for (const text of pastes) {
+      const input = bytes('\x1b[200~', text, '\x1b[201~');
+      const whole = decodeAll(input).map((e) => e.text).join('');
+      // Whole, and a byte a read.
+      const oneByOne = new InputDecoder({ maxPasteBytes });
+      for (const [label, events] of [
+        ['whole', decodeAll(input, { maxPasteBytes })],
+        ['a byte a read', [...[...input].flatMap((b) => oneByOne.decode(Buffer.from([b]))), ...oneByOne.end()]],
+      ]) {
+        const at = `${label}, ${Buffer.from(text).toString('hex')}, maxPasteBytes ${maxPasteBytes}`;
+        assert.ok(events.every((e) => e.type === 'paste' && Buffer.byteLength(e.text) <= maxPasteBytes), at);
+        assert.equal(events.map((e) => e.text).join(''), whole, at);
+      }
+    }
+  }
+});
+
 test('flush() resolves what a held escape prefix means on its own; an unfinished character or paste waits', () => {
   const held = [
     ['\x1b', [key('escape', '', '\x1b')]],
@@ -195,7 +230,8 @@ test('flush() resolves what a held escape prefix means on its own; an unfinished
     ['\x1b[1;5', [unknown('\x1b[1;5')]],
     ['\x1b[<0;12', [unknown('\x1b[<0;12')]],
     ['\x1b[M !', [unknown('\x1b[M !')]],
-    [Buffer.from([0x1b, 0xc3]), [key('\ufffd', 'alt', '\x1b\ufffd')]],
+    ['\x1b]', [key(']', 'alt', '\x1b]')]],
+    ['\x1bP', [key('P', 'alt', '\x1bP')]],
   ];
   for (const [input, expected] of held) {
     const decoder = new InputDecoder();
@@ -206,11 +242,22 @@ test('flush() resolves what a held escape prefix means on its own; an unfinished
     assert.deepEqual(decoder.decode('A'), [key('A', '', 'A')], 'nothing is left over');
   }
 
+  // A character that has begun, with or without an ESC before it (Alt), and
+  // a string that has begun wait for the rest however long it takes.
   const decoder = new InputDecoder();
-  assert.deepEqual(decoder.decode(Buffer.from([0xe6, 0xbc])), []);
-  assert.equal(decoder.pending, false);
-  assert.deepEqual(decoder.flush(), []);
-  assert.deepEqual(decoder.decode(Buffer.from([0xa2])), [key('漢', '', '漢')]);
+  const waiting = [
+    [[0xe6, 0xbc], [0xa2], [key('漢', '', '漢')]],
+    [[0x1b, 0xc3], [0xa9], [key('é', 'alt', '\x1bé')]],
+    [[0x1b, 0xe6], [0xbc, 0xa2], [key('漢', 'alt', '\x1b漢')]],
+    ['\x1b]11;rgb:00', '00/0000/0000\x07', [{ type: 'color', slot: 'background', rgb: [0, 0, 0] }]],
+    ['\x1b]11;rgb:0000/0000/0000\x1b', '\\', [{ type: 'color', slot: 'background', rgb: [0, 0, 0] }]],
+  ];
+  for (const [first, rest, expected] of waiting) {
+    assert.deepEqual(decoder.decode(Buffer.from(first)), []);
+    assert.equal(decoder.pending, false, JSON.stringify(first));
+    assert.deepEqual(decoder.flush(), []);
+    assert.deepEqual(decoder.decode(Buffer.from(rest)), expected);
+  }
 
   assert.deepEqual(decoder.decode('\x1b[200~abc\x1b[20'), []);
   assert.equal(decoder.pending, false);

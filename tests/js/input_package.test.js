@@ -16,12 +16,11 @@ const run = (command, args) => {
   return r.stdout;
 };
 
-test('require and import of celldelta/input give the same InputDecoder and readInput', async () => {
+test('require and import of celldelta/input give the same InputDecoder, readInput and queryTerminal', async () => {
   const required = require('celldelta/input');
   const imported = await import('celldelta/input');
-  assert.deepEqual(Object.keys(required).sort(), ['InputDecoder', 'readInput']);
-  assert.equal(imported.InputDecoder, required.InputDecoder);
-  assert.equal(imported.readInput, required.readInput);
+  assert.deepEqual(Object.keys(required).sort(), ['InputDecoder', 'queryTerminal', 'readInput']);
+  for (const name of Object.keys(required)) assert.equal(imported[name], required[name], name);
   assert.equal(require.resolve('celldelta/input'), path.join(ROOT, 'input.js'));
 });
 

@@ -33,25 +33,45 @@ test('a lone ESC becomes the Escape key after the quiet time; an ESC the rest fo
   stop();
 });
 
-test('a character split between reads waits for its last byte however long the quiet time', async () => {
-  const { stream, events, stop } = reader({ escapeTimeout: 5 });
-  stream.write(Buffer.from([0xe6, 0xbc]));
-  await new Promise((resolve) => setTimeout(resolve, 60));
-  assert.deepEqual(events, []);
-  stream.write(Buffer.from([0xa2]));
-  await until(events, 1);
-  assert.deepEqual(keysOf(events), ['漢']);
-  stop();
+test('a character split between reads waits for its last byte however long the quiet time, after an ESC (Alt) too', async () => {
+  for (const [first, last, alt] of [[[0xe6, 0xbc], [0xa2], false], [[0x1b, 0xe6], [0xbc, 0xa2], true]]) {
+    const { stream, events, stop } = reader({ escapeTimeout: 5 });
+    stream.write(Buffer.from(first));
+    await new Promise((resolve) => setTimeout(resolve, 60));
+    assert.deepEqual(events, []);
+    stream.write(Buffer.from(last));
+    await until(events, 1);
+    assert.deepEqual(keysOf(events), ['漢']);
+    assert.equal(events[0].alt, alt);
+    stop();
+  }
 });
 
-test('the end of the stream gives out what is held, an unfinished paste too', async () => {
+test('the end of the stream gives out what is held, an unfinished paste too, then an end event', async () => {
   const { stream, events } = reader();
   stream.end('x\x1b[200~half a paste');
   await once(stream, 'end');
   assert.deepEqual(events, [
-    { type: 'key', key: 'x', ctrl: false, alt: false, shift: false, sequence: 'x' },
+    {
+      type: 'key', key: 'x', ctrl: false, alt: false, shift: false, sequence: 'x',
+      super: false, hyper: false, meta: false, capsLock: false, numLock: false, action: 'press',
+    },
     { type: 'paste', text: 'half a paste' },
+    { type: 'end' },
   ]);
+  assert.equal(stream.listenerCount('data'), 0, 'reading has stopped');
+});
+
+test('an error on the stream ends reading with an end event that carries it, and is not thrown', async () => {
+  const { stream, events } = reader();
+  stream.write('a\x1b');
+  const failure = Object.assign(new Error('read EIO'), { code: 'EIO' });
+  const closed = new Promise((resolve) => stream.on('close', resolve));
+  stream.destroy(failure);
+  await closed;
+  assert.deepEqual(events.map((e) => e.type === 'key' ? e.key : e.type), ['a', 'escape', 'end']);
+  assert.equal(events[2].error, failure);
+  assert.equal(stream.listenerCount('error'), 0);
 });
 
 test('stop() ends reading at once, even in the middle of a chunk, and releases the stream', async () => {

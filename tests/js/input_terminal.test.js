@@ -14,6 +14,7 @@ const CHILD = path.join(__dirname, 'fixtures', 'input_child.js');
 
 const key = (name, mods, sequence) => ({
   type: 'key', key: name, ctrl: mods.includes('ctrl'), alt: mods.includes('alt'), shift: mods.includes('shift'), sequence,
+  super: false, hyper: false, meta: false, capsLock: false, numLock: false, action: 'press',
 });
 const mouse = (action, button, x, y) => ({ type: 'mouse', action, button, x, y, ctrl: false, alt: false, shift: false });
 

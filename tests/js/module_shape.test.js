@@ -76,15 +76,18 @@ test('the TerminalGuard prototype holds getSize and leave, in order, as writable
 test('the Renderer prototype holds the members in order: accessors without setter, writable methods', () => {
   const proto = Renderer.prototype;
   const members = Object.getOwnPropertyNames(proto).filter((key) => key !== 'constructor');
-  assert.deepEqual(members, ['height', 'render', 'renderDiff', 'resize', 'setRowOffset', 'width', 'writeRaw']);
-  for (const name of ['height', 'width']) {
+  assert.deepEqual(members, [
+    'clearTexts', 'grapheme', 'height', 'hyperlink', 'layout', 'render', 'renderDiff', 'resize', 'setRowOffset',
+    'width', 'writeRaw',
+  ]);
+  for (const name of ['height', 'layout', 'width']) {
     const descriptor = Object.getOwnPropertyDescriptor(proto, name);
     assert.equal(typeof descriptor.get, 'function', name);
     assert.equal(descriptor.set, undefined, name);
     assert.equal(descriptor.enumerable, true, name);
     assert.equal(descriptor.configurable, true, name);
   }
-  assertMethods(proto, ['render', 'renderDiff', 'resize', 'setRowOffset', 'writeRaw']);
+  assertMethods(proto, ['clearTexts', 'grapheme', 'hyperlink', 'render', 'renderDiff', 'resize', 'setRowOffset', 'writeRaw']);
   assert.deepEqual(Object.keys(new Renderer(1, 1)), [], 'instances carry no own properties');
 });
 

@@ -3,40 +3,71 @@
 // however it ends: the event loop runs dry, process.exit(), an uncaught
 // exception, or a worker that made the guard ends first. Node.js itself
 // puts back only the terminal settings it started with, so the sequences
-// show whether the guard was restored, and how often.
+// show whether the guard was restored, and how often, and that what is
+// left is exactly what the guard entered.
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { bytes, mark, runScenario, count } = require('./lib/terminal.js');
 
-const made = bytes.entry(true) + mark('made');
-const restored = bytes.leave(true);
+// [the guard's argument, its bytes on entry, the bytes that restore it]
+const GUARDS = [
+  ['true', bytes.entry(true), bytes.leave(true)],
+  [
+    '{"mouse":"click","altScreen":false,"focusEvents":true,"kittyKeyboard":3}',
+    '\x1b[?25l\x1b[>3u\x1b[?1000h\x1b[?1015h\x1b[?1006h\x1b[?1004h\x1b[?2004h',
+    '\x1b[?2004l\x1b[?1004l\x1b[?1006l\x1b[?1015l\x1b[?1000l\x1b[<u\x1b[?25h',
+  ],
+  [
+    '{"kittyKeyboard":21,"bracketedPaste":false}',
+    '\x1b[?1049h\x1b[?25l\x1b[>21u',
+    '\x1b[<u\x1b[?1049l\x1b[?25h',
+  ],
+];
 
-// [how the child ends, its exit code, the whole output]
-const CASES = [
-  ['drain', 0, made + restored],
-  ['exit', 0, made + restored],
-  ['left-exit', 0, made + restored + mark('left')],
-  ['worker-ended', 0, bytes.entry(true) + restored + mark('ended')],
-  ['worker-running', 0, made + restored],
+// [how the child ends, its exit code, the whole output from entry and restore]
+const ENDINGS = [
+  ['drain', 0, (entry, restored) => entry + mark('made') + restored],
+  ['exit', 0, (entry, restored) => entry + mark('made') + restored],
+  ['left-exit', 0, (entry, restored) => entry + mark('made') + restored + mark('left')],
+  ['worker-ended', 0, (entry, restored) => entry + restored + mark('ended')],
+  ['worker-running', 0, (entry, restored) => entry + mark('made') + restored],
 ];
 
 test('a guard active at the end of the process is restored once', async (t) => {
-  for (const [how, exitCode, expected] of CASES) {
-    await t.test(how, async () => {
-      const result = await runScenario('ending', { args: [how] });
-      assert.equal(JSON.stringify(result.output), JSON.stringify(expected));
-      assert.equal(result.exitCode, exitCode);
-      assert.equal(result.after, result.before, 'the settings are as they were');
+  for (const [arg, entry, restored] of GUARDS) {
+    for (const [how, exitCode, expected] of ENDINGS) {
+      await t.test(`${how}, ${arg}`, async () => {
+        const result = await runScenario('ending', { args: [how, arg] });
+        assert.equal(JSON.stringify(result.output), JSON.stringify(expected(entry, restored)));
+        assert.equal(result.exitCode, exitCode);
+        assert.equal(result.after, result.before, 'the settings are as they were');
+      });
+    }
+  }
+});
+
+test('a guard active at an uncaught exception is restored once, after the report', async (t) => {
+  for (const [arg, entry, restored] of GUARDS) {
+    await t.test(arg, async () => {
+      const result = await runScenario('ending', { args: ['throw', arg] });
+      assert.equal(result.exitCode, 1);
+      assert.ok(result.output.startsWith(entry + mark('made')), JSON.stringify(result.output));
+      assert.ok(result.output.endsWith(restored), JSON.stringify(result.output));
+      assert.match(result.output, /Error: boom/);
+      assert.equal(count(result.output, restored), 1);
+      assert.equal(result.after, result.before);
     });
   }
 });
 
-test('a guard active at an uncaught exception is restored once, after the report', async () => {
-  const result = await runScenario('ending', { args: ['throw'] });
-  assert.equal(result.exitCode, 1);
-  assert.ok(result.output.startsWith(made), JSON.stringify(result.output));
-  assert.ok(result.output.endsWith(restored), JSON.stringify(result.output));
-  assert.match(result.output, /Error: boom/);
-  assert.equal(count(result.output, '\x1b[?1049l'), 1);
-  assert.equal(result.after, result.before);
+test('a guard collected without leave() leaves exactly what it entered', async (t) => {
+  for (const [arg, entry, restored] of GUARDS.slice(1)) {
+    await t.test(arg, async () => {
+      const result = await runScenario('collected', { args: [arg], nodeArgs: ['--expose-gc'] });
+      assert.equal(result.exitCode, 0, result.output);
+      const expected = bytes.entry(false) + bytes.screenOff + mark('left') + entry + mark('dropped') + restored + mark('collected');
+      assert.equal(JSON.stringify(result.output), JSON.stringify(expected));
+      assert.equal(result.report.settings, result.before);
+    });
+  }
 });

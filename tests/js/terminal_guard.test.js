@@ -39,7 +39,7 @@ test('a guard enters and leaves with the exact sequences, raw while active, and 
 });
 
 test('an argument other than a boolean, undefined or null is refused before the terminal is touched', async (t) => {
-  for (const arg of ['42', '"true"', '{}']) {
+  for (const arg of ['42', '"true"', '[]']) {
     await t.test(arg, async () => {
       const result = await runScenario('refused', { args: [arg] });
       assert.equal(result.exitCode, 0, result.output);

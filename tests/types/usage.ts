@@ -7,7 +7,11 @@ import {
   terminalSize,
   type CellArray,
   type CelldeltaError,
+  type ColourWord,
+  type RendererOptions,
+  type RgbStyleWord,
   type StyleWord,
+  type TerminalGuardOptions,
   type TerminalSize,
 } from '../../index';
 
@@ -26,6 +30,15 @@ const update: string = renderer.renderDiff(cells);
 renderer.resize(width * 2, height);
 renderer.writeRaw(update);
 
+const options: RendererOptions = { layout: 'rgb', colors: '256', synchronized: true };
+const rich = new Renderer(2, 1, options);
+const layout: 'basic' | 'rgb' = rich.layout;
+const link: RgbStyleWord = rich.hyperlink('https://example.com/');
+const red: ColourWord = 0x02000000 | 0xff0000;
+rich.renderDiff(new Uint32Array([rich.grapheme('\u{1F1EF}\u{1F1F5}'), link, red, 0, WIDE_CONTINUATION, link, red, 0]));
+rich.clearTexts();
+void layout;
+
 const size: TerminalSize = terminalSize();
 const cols: number = size.cols;
 const rows: number = size.rows;
@@ -35,6 +48,17 @@ for (const mouse of [undefined, null, true, false] as const) {
   const inside: TerminalSize = guard.getSize();
   const nothing: void = guard.leave();
   void [inside, nothing];
+}
+
+const everything: TerminalGuardOptions = {
+  mouse: 'drag',
+  altScreen: false,
+  bracketedPaste: true,
+  focusEvents: true,
+  kittyKeyboard: 1 | 2,
+};
+for (const options of [{}, { mouse: true }, { mouse: 'click' }, everything] as const) {
+  new TerminalGuard(options).leave();
 }
 
 function describe(error: unknown): string {
@@ -61,6 +85,18 @@ renderer.writeRaw(42);
 const drawn: string = renderer.render(cells);
 // @ts-expect-error the mouse flag is a boolean
 new TerminalGuard(1);
+// @ts-expect-error the mouse levels are click, drag and motion
+new TerminalGuard({ mouse: 'hover' });
+// @ts-expect-error options are the five known ones
+new TerminalGuard({ mice: true });
+// @ts-expect-error the keyboard flags are a number
+new TerminalGuard({ kittyKeyboard: '1' });
+// @ts-expect-error the layout is one of two names
+new Renderer(2, 1, { layout: 'wide' });
+// @ts-expect-error a colour depth is a string
+new Renderer(2, 1, { colors: 256 });
+// @ts-expect-error the layout is read-only
+rich.layout = 'basic';
 // @ts-expect-error a size has cols and rows, not width
 terminalSize().width;
 

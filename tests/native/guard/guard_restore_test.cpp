@@ -31,6 +31,10 @@ std::string concat(std::initializer_list<std::string_view> parts) {
   return out;
 }
 
+// The modes of the boolean constructor, without and with the mouse.
+constexpr GuardModes kPlainModes = GuardModes::fromMouseFlag(false);
+constexpr GuardModes kMouseModes = GuardModes::fromMouseFlag(true);
+
 const std::string kEntry = concat({seq::kAlternateScreenOn, seq::kCursorHidden});
 const std::string kMouseEntry = concat({kEntry, seq::kMouseOn, seq::kBracketedPasteOn});
 const std::string kMouseExit = concat({seq::kBracketedPasteOff, seq::kMouseOff});
@@ -114,8 +118,8 @@ TEST_F(GuardRestoreTest, EachGuardIsRestoredOnceByWhicheverComesFirst) {
         Rig rig;
         GuardRecord plain;
         GuardRecord mouse;
-        if (!startGuard(plain, false, rig.guards, rig.ports()) ||
-            !startGuard(mouse, true, rig.guards, rig.ports())) {
+        if (!startGuard(plain, kPlainModes, rig.guards, rig.ports()) ||
+            !startGuard(mouse, kMouseModes, rig.guards, rig.ports())) {
           return "a guard did not start";
         }
         if (auto e = rig.expectWritten("started", kEntry + kMouseEntry); !e.empty()) return e;
@@ -141,7 +145,7 @@ TEST_F(GuardRestoreTest, LeaveThatCannotLeaveRawModeKeepsTheScreenAndHappensOnce
               if (!takeTerminal(slave())) return "no terminal for the child";
               Rig rig;
               GuardRecord guard;
-              if (!startGuard(guard, true, rig.guards, rig.ports())) return "the guard did not start";
+              if (!startGuard(guard, kMouseModes, rig.guards, rig.ports())) return "the guard did not start";
               (void)rig.written();
               if (!loseTerminal()) return "cannot take the terminal away";
               auto left = leaveGuard(guard, rig.guards, rig.ports());
@@ -159,12 +163,49 @@ TEST_F(GuardRestoreTest, LeaveThatCannotLeaveRawModeKeepsTheScreenAndHappensOnce
             "");
 }
 
+// Without raw mode to leave, leave() stops before the screen and the quiet
+// restore goes on to it; both first turn off every mode the guard entered.
+TEST_F(GuardRestoreTest, EveryEnteredModeIsLeftWhenRawModeCannotBeLeft) {
+  const GuardModes modes{.mouse = MouseTracking::drag,
+                         .altScreen = true,
+                         .bracketedPaste = true,
+                         .focusEvents = true,
+                         .kittyKeyboard = 9};
+  const std::string entry =
+      "\x1b[?1049h\x1b[?25l\x1b[>9u\x1b[?1000h\x1b[?1002h\x1b[?1015h\x1b[?1006h\x1b[?1004h"
+      "\x1b[?2004h";
+  const std::string reportingOff =
+      "\x1b[?2004l\x1b[?1004l\x1b[?1006l\x1b[?1015l\x1b[?1002l\x1b[?1000l\x1b[<u";
+  for (const bool quietly : {false, true}) {
+    EXPECT_EQ(runInChild([&]() -> std::string {
+                if (!takeTerminal(slave())) return "no terminal for the child";
+                Rig rig;
+                GuardRecord guard;
+                if (!startGuard(guard, modes, rig.guards, rig.ports())) {
+                  return "the guard did not start";
+                }
+                if (auto e = rig.expectWritten("started", entry); !e.empty()) return e;
+                if (!loseTerminal()) return "cannot take the terminal away";
+                if (quietly) {
+                  restoreTerminal(guard, rig.guards, rig.ports());
+                  return rig.expectWritten("restored", reportingOff + kScreenExit);
+                }
+                if (leaveGuard(guard, rig.guards, rig.ports())) {
+                  return "leave succeeded without a terminal";
+                }
+                return rig.expectWritten("failed leave", reportingOff);
+              }),
+              "")
+        << (quietly ? "quiet restore" : "leave()");
+  }
+}
+
 TEST_F(GuardRestoreTest, RestoreGivesTheScreenBackEvenWhenRawModeCannotBeLeft) {
   EXPECT_EQ(runInChild([&]() -> std::string {
               if (!takeTerminal(slave())) return "no terminal for the child";
               Rig rig;
               GuardRecord guard;
-              if (!startGuard(guard, false, rig.guards, rig.ports())) return "the guard did not start";
+              if (!startGuard(guard, kPlainModes, rig.guards, rig.ports())) return "the guard did not start";
               (void)rig.written();
               if (!loseTerminal()) return "cannot take the terminal away";
               restoreTerminal(guard, rig.guards, rig.ports());
@@ -179,7 +220,7 @@ TEST_F(GuardRestoreTest, GuardThatCannotStartWritesNothingAndIsNotListed) {
               if (!terminal_test::detachFromTerminal() || !loseTerminal()) return "setup failed";
               Rig rig;
               GuardRecord guard;
-              auto started = startGuard(guard, true, rig.guards, rig.ports());
+              auto started = startGuard(guard, kMouseModes, rig.guards, rig.ports());
               if (started) return "started without a terminal";
               if (started.error().number != 6) return "failed with " + started.error().displayText();
               if (guard.active) return "a guard that did not start is active";
@@ -202,17 +243,17 @@ TEST_F(GuardRestoreTest, GuardWhoseSequencesCannotBeWrittenLeavesRawModeAsItFoun
               ActiveGuards guards;
               const TerminalPorts ports{raw, stream};
               GuardRecord first;
-              if (!startGuard(first, false, guards, ports)) return "the first guard did not start";
+              if (!startGuard(first, kPlainModes, guards, ports)) return "the first guard did not start";
               pipe.read.reset();
               // Raw mode belongs to the guard that is still active.
               GuardRecord second;
-              auto failed = startGuard(second, true, guards, ports);
+              auto failed = startGuard(second, kMouseModes, guards, ports);
               if (failed || failed.error().number != EPIPE) return "the second guard started";
               if (second.active || !raw.isRaw()) return "the second failure changed raw mode";
               (void)leaveGuard(first, guards, ports);
               // Alone, the failed guard gives back the raw mode it set.
               GuardRecord alone;
-              failed = startGuard(alone, false, guards, ports);
+              failed = startGuard(alone, kPlainModes, guards, ports);
               if (failed || failed.error().number != EPIPE) return "a guard started into a closed pipe";
               if (alone.active || raw.isRaw()) return "raw mode stayed after the failed start";
               termios after{};

@@ -1,0 +1,87 @@
+'use strict';
+// The emulator as the judge of rgb-layout updates: per cell its text,
+// colours (mode and value), attributes, underline style and hyperlink,
+// compared with what the cell asks for at the renderer's colour depth.
+const { WIDE_CONTINUATION, drawnAs } = require('./frames.js');
+const { CLUSTER_BIT, UNDERLINE, intendedColour } = require('./rgb_frames.js');
+
+const ATTRIBUTES = ['isBold', 'isDim', 'isItalic', 'isUnderline', 'isBlink', 'isInverse', 'isInvisible', 'isStrikethrough'];
+const UNDERLINE_BIT = UNDERLINE >>> 16;
+// The emulator reports every linked cell as underlined (dashed, its own
+// decoration of links); what the cell was given is kept beneath: the
+// underline flag of the foreground and the style bits of the extended
+// attributes.
+const FG_UNDERLINE = 0x10000000;
+function givenUnderline(cell) {
+  if (!(cell.fg & FG_UNDERLINE)) return 0;
+  return ((cell.extended._ext >>> 26) & 7) || 1;
+}
+
+function shownColour(cell, which) {
+  const mode = cell[`get${which}ColorMode`]();
+  const value = cell[`get${which}Color`]();
+  if (mode === 0) return 'default';
+  if (mode === 0x1000000) return `p16 ${value}`;
+  if (mode === 0x2000000) return `p256 ${value}`;
+  return `rgb ${value}`;
+}
+
+// Where the emulator keeps a cell's hyperlink: the link id of its extended
+// attributes and the URI the emulator's link service holds for it.
+function shownLink(term, cell) {
+  const id = cell.extended?.urlId ?? 0;
+  return id === 0 ? null : (term._core._oscLinkService.getLinkData(id)?.uri ?? `unknown link ${id}`);
+}
+
+function intendedChars(cp, columnsLeft, texts) {
+  if (cp < CLUSTER_BIT) return drawnAs(cp, columnsLeft).chars;
+  const cluster = texts.clusterOf.get(cp);
+  if (!cluster || cluster.columns > columnsLeft) return ' ';
+  return null;  // terminals disagree on how a cluster fills its cells
+}
+
+function rgbScreenMismatches(term, { cells, width, height, depth, texts }) {
+  const found = [];
+  const buffer = term.buffer.active;
+  for (let y = 0; y < height; y++) {
+    const line = buffer.getLine(buffer.baseY + y);
+    for (let x = 0; x < width; x++) {
+      const i = 4 * (y * width + x);
+      const [cp, style, fg, bg] = cells.subarray(i, i + 4);
+      if (cp === WIDE_CONTINUATION) continue;
+      const cell = line.getCell(x);
+      const link = shownLink(term, cell);
+      const attrs = (style >>> 16) & 0xff;
+      const underlined = (attrs & UNDERLINE_BIT) !== 0;
+      let shownAttrs = ATTRIBUTES.reduce((bits, name, bit) => bits | ((cell[name]() ? 1 : 0) << bit), 0);
+      let underlineStyle = cell.isUnderline() ? cell.extended.underlineStyle : 0;
+      if (link !== null) {
+        underlineStyle = givenUnderline(cell);
+        shownAttrs = (shownAttrs & ~UNDERLINE_BIT) | (underlineStyle ? UNDERLINE_BIT : 0);
+      }
+      const shown = {
+        chars: cell.getChars(),
+        fg: shownColour(cell, 'Fg'),
+        bg: shownColour(cell, 'Bg'),
+        attrs: shownAttrs,
+        underlineStyle,
+        link,
+      };
+      const intended = {
+        chars: intendedChars(cp, width - x, texts),
+        fg: intendedColour(fg, depth),
+        bg: intendedColour(bg, depth),
+        attrs,
+        underlineStyle: underlined ? [1, 2, 3, 4, 5, 1, 1, 1][(style >>> 24) & 7] : 0,
+        link: texts.uriOf.get(style & 0xffff) ?? null,
+      };
+      if (intended.chars === null) shown.chars = null;
+      if (JSON.stringify(shown) !== JSON.stringify(intended)) {
+        found.push(`row ${y} column ${x}: shows ${JSON.stringify(shown)}, intended ${JSON.stringify(intended)}`);
+      }
+    }
+  }
+  return found;
+}
+
+module.exports = { rgbScreenMismatches };
