@@ -34,7 +34,7 @@ const SYNC_OFF = '\x1b[?2026l';
 const isEmptyUpdate = (update) => update === '' || update === RESET;
 
 class TerminalWriter extends Writable {
-  constructor({ output = process.stdout, fullscreen = false, synchronized = false, colors } = {}) {
+  constructor({ output = process.stdout, fullscreen = false, synchronized = false, colors, input = process.stdin } = {}) {
     super({ decodeStrings: false });
     if (output === null || typeof output !== 'object' || typeof output.write !== 'function') {
       throw new TypeError('output must be a writable stream');
@@ -45,9 +45,8 @@ class TerminalWriter extends Writable {
     this.output = output;
     this.isTTY = true;
     this.fullscreen = Boolean(fullscreen);
-    // 'auto' needs a terminal conversation to ask; until one is there it
-    // stays off, which is always safe.
     this.synchronized = synchronized === true;
+    if (synchronized === 'auto') this._askSynchronized(input);
     this.colors = colors ?? defaultColors(output);
     this._decoder = new StringDecoder('utf8');
     this._stats = { frames: 0, bytesIn: 0, bytesOut: 0 };
@@ -86,6 +85,22 @@ class TerminalWriter extends Writable {
     this._syncTimer = null;
     this._onResize = () => this._resize();
     if (typeof output.on === 'function') output.on('resize', this._onResize);
+  }
+
+  // 'auto': frames are wrapped once the terminal says it has mode 2026.
+  // The question needs replies that are not echoed and that no one else
+  // reads yet, so it is asked only on a terminal in raw mode; until the
+  // answer comes, and on any other input, frames are not wrapped, which is
+  // always safe.
+  _askSynchronized(input) {
+    if (input === null || typeof input !== 'object' || !input.isTTY || !input.isRaw) return;
+    const { queryTerminal } = require('../../input.js');
+    queryTerminal({ input, output: this.output }).then(
+      (features) => {
+        this.synchronized = features.synchronizedOutput;
+      },
+      () => {},
+    );
   }
 
   get columns() {
@@ -223,13 +238,13 @@ class TerminalWriter extends Writable {
       else this._drawInline(out);
     }
     const drew = out.length > 0;
-    const cursor = this._placeCursor(drew);
-    if (!drew && cursor === '') return '';
     // The cursor is hidden while the frame is drawn, so it never shows on
     // its way through the frame.
-    let text = out.join('') + cursor;
-    if (drew && this._realCursorVisible) text = HIDE + text;
-    if (drew) this._realCursorVisible = false;
+    let text = out.join('') + this._placeCursor(drew);
+    if (drew && this._realCursorVisible) {
+      text = HIDE + text;
+      this._realCursorVisible = false;
+    }
     if (model.cursorVisible !== this._realCursorVisible) {
       text += model.cursorVisible ? SHOW : HIDE;
       this._realCursorVisible = model.cursorVisible;
