@@ -66,7 +66,7 @@ const WIDTHS_PER_BYTE = 4;
 const CODE_SPACE = 0x110000;
 const ROOT = path.join(__dirname, '..');
 const NATIVE_OUTPUT = path.join(ROOT, 'src', 'render', 'char_width_table.inc');
-const JS_OUTPUT = path.join(ROOT, 'char-width-table.js');
+const JS_OUTPUT = path.join(ROOT, 'lib', 'cells', 'char-width-table.js');
 
 // Defaults for code points missing from the East Asian Width data.
 const WIDE_DEFAULT_RANGES = [

@@ -9,7 +9,7 @@
 const { EventEmitter } = require('node:events');
 const readline = require('node:readline');
 const path = require('node:path');
-const { InputDecoder, readInput } = require(path.join(__dirname, '..', '..', 'input.js'));
+const { InputDecoder, readInput } = require(path.join(__dirname, '..', '..', 'lib', 'input', 'index.js'));
 
 const MIB = 1024 * 1024;
 const CHUNK = 64 * 1024; // what one read of a terminal gives at most

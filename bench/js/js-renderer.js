@@ -10,7 +10,7 @@
 //     expanded from the package's own width data (char-width-table.js), so
 //     it counts every character as the native encoder does.
 const fs = require('node:fs');
-const widthData = require('../../char-width-table.js');
+const widthData = require('../../lib/cells/char-width-table.js');
 
 const WIDE_CONTINUATION = 0x110000;
 

@@ -2,7 +2,7 @@
 // celldelta/cells: text into cells as the renderer draws them.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { Attr, CellBuffer, DEFAULT_COLOR, WIDE_CONTINUATION, charWidth, style, textWidth } = require('../../cells.js');
+const { Attr, CellBuffer, DEFAULT_COLOR, WIDE_CONTINUATION, charWidth, style, textWidth } = require('../../lib/cells/index.js');
 
 const CONT = WIDE_CONTINUATION;
 const DEFAULT = 0xffff;
@@ -280,8 +280,8 @@ test('put agrees with segmenting the NFC text on random mixes of hard cases', ()
 });
 
 test('the ES module and the package name give the same objects', async () => {
-  const esm = await import('../../cells.mjs');
-  const cjs = require('../../cells.js');
+  const esm = await import('../../lib/cells/index.mjs');
+  const cjs = require('../../lib/cells/index.js');
   assert.deepEqual(Object.keys(esm).sort(), Object.keys(cjs).sort());
   for (const name of Object.keys(cjs)) assert.equal(esm[name], cjs[name], name);
   assert.equal(require('celldelta/cells'), cjs);

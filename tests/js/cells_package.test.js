@@ -16,10 +16,10 @@ test('tests/types/cells compiles under --strict against the package name', () =>
   assert.equal(r.status, 0, `tsc reported:\n${r.stdout}${r.stderr}`);
 });
 
-test('cells.d.ts declares exactly the exports, of the declared kind', () => {
-  const source = fs.readFileSync(path.join(ROOT, 'cells.d.ts'), 'utf8');
+test('lib/cells/index.d.ts declares exactly the exports, of the declared kind', () => {
+  const source = fs.readFileSync(path.join(ROOT, 'lib', 'cells', 'index.d.ts'), 'utf8');
   const declared = [...source.matchAll(/^export declare (?:class|function|const) (\w+)/gm)].map(([, name]) => name);
-  const cells = require('../../cells.js');
+  const cells = require('../../lib/cells/index.js');
   assert.deepEqual([...declared].sort(), Object.keys(cells).sort());
 });
 
@@ -27,7 +27,7 @@ test('the package ships the entry, its ES module, both declarations and the widt
   const r = spawnSync('npm', ['pack', '--dry-run', '--json', '--ignore-scripts'], { cwd: ROOT, encoding: 'utf8' });
   assert.equal(r.status, 0, r.stderr);
   const files = new Set(JSON.parse(r.stdout)[0].files.map((file) => file.path));
-  for (const file of ['cells.js', 'cells.mjs', 'cells.d.ts', 'cells.d.mts', 'char-width-table.js']) {
+  for (const file of ['index.js', 'index.mjs', 'index.d.ts', 'index.d.mts', 'graphemes.js', 'char-width-table.js'].map((f) => `lib/cells/${f}`)) {
     assert.ok(files.has(file), `${file} is packed`);
   }
 });

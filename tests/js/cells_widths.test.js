@@ -8,7 +8,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { Renderer } = require('./lib/native.js');
-const { charWidth, WIDE_CONTINUATION } = require('../../cells.js');
+const { charWidth, WIDE_CONTINUATION } = require('../../lib/cells/index.js');
 
 const PLAIN = 0xffff;
 const MARK = 0x78; // 'x'

@@ -21,7 +21,7 @@ test('require and import of celldelta/input give the same InputDecoder, readInpu
   const imported = await import('celldelta/input');
   assert.deepEqual(Object.keys(required).sort(), ['InputDecoder', 'queryTerminal', 'readInput']);
   for (const name of Object.keys(required)) assert.equal(imported[name], required[name], name);
-  assert.equal(require.resolve('celldelta/input'), path.join(ROOT, 'input.js'));
+  assert.equal(require.resolve('celldelta/input'), path.join(ROOT, 'lib', 'input', 'index.js'));
 });
 
 test('the declarations compile for import and for require under --strict', () => {
@@ -32,9 +32,9 @@ test('the declarations compile for import and for require under --strict', () =>
 test('the package ships the input entry and its modules', () => {
   const [packed] = JSON.parse(run('npm', ['pack', '--dry-run', '--json', '--ignore-scripts']));
   const files = packed.files.map((f) => f.path);
-  for (const needed of ['input.js', 'input.mjs', 'input.d.ts', 'input.d.mts']) assert.ok(files.includes(needed), needed);
+  for (const needed of ['index.js', 'index.mjs', 'index.d.ts', 'index.d.mts'].map((f) => `lib/input/${f}`)) assert.ok(files.includes(needed), needed);
   const required = [...run(process.execPath, ['-e', `
-    require('./input.js');
+    require('./lib/input/index.js');
     console.log(Object.keys(require.cache).map((f) => require('node:path').relative(process.cwd(), f)).join('\\n'));
   `]).trim().split('\n')];
   for (const module of required) assert.ok(files.includes(module), `${module} is loaded but not packed`);

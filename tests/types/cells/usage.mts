@@ -35,5 +35,12 @@ buffer.put(0, 0, 0x41);
 buffer.cells = new Uint32Array(0);
 // @ts-expect-error style has no option `underlined`
 style({ underlined: true });
-// @ts-expect-error colours are numbers
-style({ fg: 'red' });
+// @ts-expect-error colours are names, hex strings or numbers
+style({ fg: true });
+
+// The rgb layout with the renderer that draws it.
+const renderer = new Renderer(4, 1, { layout: 'rgb' });
+const rich = new CellBuffer(4, 1, { layout: 'rgb', renderer });
+rich.put(0, 0, '👩‍💻', { fg: '#abc', link: 'https://example.com/' });
+rich.clearTexts();
+renderer.render(rich.cells);

@@ -4,193 +4,21 @@
 // counts the renderer uses, so that what the renderer counts, the terminal
 // shows, and no double-width character is ever left half.
 //
-// Speed: put is on the way of every frame, so it avoids Intl.Segmenter and
-// String.prototype.normalize for all but rare text. Printable ASCII takes a
-// loop of its own; other text is classified code point by code point with a
-// generated table (char-width-table.js) that also knows where graphemes
-// certainly end; only what the table cannot settle (ZWJ sequences, flags,
-// Hangul jamo, prepended marks, decomposed marks that NFC might combine in
-// ways the table does not cover) goes through the segmenter.
-const data = require('./char-width-table.js');
+// Speed: put is on the way of every frame, so printable ASCII takes a loop
+// of its own, and other text goes through cells/graphemes.js, which avoids
+// Intl.Segmenter and String.prototype.normalize for all but rare text.
+const {
+  BASE, BREAK, SPACE, WIDTH_BITS, classOf, codePointAt, glyphs, kindOf, measure, onlyGlyph, read, readGlyphs, unitsOf,
+} = require('./graphemes.js');
+const { asciiTable } = require('./ascii.js');
+const { checkInteger, checkSide, checkText, checkWord, describe } = require('./arguments.js');
+const { PALETTE, colorDepth, paletteColor, parseColor, rgbColor } = require('./colors.js');
+const { Attr, basicStyle } = require('./styles.js');
+const { defineRgbBuffer } = require('./rgb-buffer.js');
 
 const WIDE_CONTINUATION = 0x110000;
 const DEFAULT_COLOR = 255;
 const DEFAULT_STYLE = 0xffff;
-const MAX_SIDE = 0xffff;
-const SPACE = 0x20;
-const REPLACEMENT = 0xfffd;
-
-const Attr = Object.freeze({
-  bold: 1 << 16,
-  faint: 1 << 17,
-  italic: 1 << 18,
-  underline: 1 << 19,
-  blink: 1 << 20,
-  inverse: 1 << 21,
-  hidden: 1 << 22,
-  crossedOut: 1 << 23,
-});
-
-// --- The class table -------------------------------------------------------
-
-const { blockShift: SHIFT, limit: LIMIT, tail: TAIL, index: INDEX, blocks: BLOCKS } = data;
-const MASK = (1 << SHIFT) - 1;
-const WIDTH_BITS = 3;
-const KIND_SHIFT = 2;
-const NFC_FLAG = 1 << 4;
-// Grapheme kinds, as the generator assigns them.
-const OTHER = 0;
-const BASE = 1;
-const BREAK = 2;
-const EXTEND = 3;
-
-function classOf(cp) {
-  return cp < LIMIT ? BLOCKS[(INDEX[cp >> SHIFT] << SHIFT) | (cp & MASK)] : TAIL;
-}
-
-const kindOf = (cls) => (cls >> KIND_SHIFT) & 3;
-
-// The code point at text[j]; a lone surrogate reads as U+FFFD.
-function codePointAt(text, j) {
-  const c = text.charCodeAt(j);
-  if (c < 0xd800 || c > 0xdfff) return c;
-  if (c <= 0xdbff) {
-    const d = text.charCodeAt(j + 1);
-    if (d >= 0xdc00 && d <= 0xdfff) return ((c - 0xd800) << 10) + (d - 0xdc00) + 0x10000;
-  }
-  return -1;
-}
-
-// UTF-16 units taken by what codePointAt read.
-const unitsOf = (cp) => (cp > 0xffff ? 2 : 1);
-
-// --- Graphemes into glyphs ---------------------------------------------------
-
-// The glyphs of the last readGlyphs call: code point and columns, in pairs,
-// glyphCount of them. Typed and reused: put reads a glyph or two per call.
-let glyphs = new Int32Array(64);
-let glyphCount = 0;
-let segmenter = null;
-
-// A grapheme's one character: control characters become a space, and a
-// zero-width character adds nothing.
-function pushGlyph(cp, cls) {
-  const columns = cls & WIDTH_BITS;
-  if (columns === 0) return;
-  if (2 * glyphCount === glyphs.length) {
-    const grown = new Int32Array(2 * glyphs.length);
-    grown.set(glyphs);
-    glyphs = grown;
-  }
-  const control = cp < 0xa0 && (cp < 0x20 || cp >= 0x7f);
-  glyphs[2 * glyphCount] = control ? SPACE : cp;
-  glyphs[2 * glyphCount + 1] = control ? 1 : columns;
-  glyphCount += 1;
-}
-
-// The first code point of a grapheme that is not zero-width, if any.
-function pushGrapheme(segment) {
-  for (let j = 0; j < segment.length;) {
-    let cp = codePointAt(segment, j);
-    j += cp < 0 ? 1 : unitsOf(cp);
-    if (cp < 0) cp = REPLACEMENT;
-    const cls = classOf(cp);
-    if ((cls & WIDTH_BITS) !== 0) {
-      pushGlyph(cp, cls);
-      return;
-    }
-  }
-}
-
-// Text from i on that the table cannot split: up to the first place where
-// two code points of kind base or break meet (a grapheme boundary and a safe
-// cut for NFC), normalised and segmented. Returns where it ends.
-function readHard(text, i) {
-  const n = text.length;
-  let j = i;
-  let previousPlain = false;
-  while (j < n) {
-    const cp = codePointAt(text, j);
-    const kind = cp < 0 ? BASE : kindOf(classOf(cp));
-    // CR is followed by LF in one grapheme, so no boundary is certain after it.
-    const plain = (kind === BASE || kind === BREAK) && cp !== 0x0d;
-    if (plain && previousPlain) break;
-    previousPlain = plain;
-    j += cp < 0 ? 1 : unitsOf(cp);
-  }
-  segmenter ??= new Intl.Segmenter(undefined, { granularity: 'grapheme' });
-  for (const { segment } of segmenter.segment(text.slice(i, j).normalize('NFC'))) pushGrapheme(segment);
-  return j;
-}
-
-// Reads the grapheme that starts at text[i] (sometimes a few) into glyphs and
-// returns the index after it. i must be a grapheme boundary.
-function readGlyphs(text, i) {
-  glyphCount = 0;
-  let cp = codePointAt(text, i);
-  const units = cp < 0 ? 1 : unitsOf(cp);
-  if (cp < 0) cp = REPLACEMENT;
-  const cls = classOf(cp);
-  const kind = kindOf(cls);
-  if (kind === BREAK) {
-    pushGlyph(cp, cls);
-    return cp === 0x0d && text.charCodeAt(i + 1) === 0x0a ? i + 2 : i + units;
-  }
-  if (kind === OTHER) return readHard(text, i);
-  // A base or a lone run of marks, with the marks that follow: one grapheme
-  // if the next code point is a base, a break or the end.
-  const n = text.length;
-  let j = i + units;
-  let first = (cls & WIDTH_BITS) !== 0 ? cp : -1;
-  let nfc = (cls & NFC_FLAG) !== 0;
-  while (j < n) {
-    const next = codePointAt(text, j);
-    if (next < 0) break;
-    const nextCls = classOf(next);
-    const nextKind = kindOf(nextCls);
-    if (nextKind === OTHER) return readHard(text, i);
-    if (nextKind !== EXTEND) break;
-    if (first < 0 && (nextCls & WIDTH_BITS) !== 0) first = next;
-    if (nextCls & NFC_FLAG) nfc = true;
-    j += unitsOf(next);
-  }
-  if (!nfc) {
-    if (first >= 0) pushGlyph(first, classOf(first));
-  } else if (kind === BASE) {
-    // Still one grapheme under NFC, which may combine the base with a mark.
-    pushGrapheme(text.slice(i, j).normalize('NFC'));
-  } else {
-    return readHard(text, i);
-  }
-  return j;
-}
-
-// Printable ASCII at text[i] that is a grapheme by itself: nothing below
-// U+0300 extends a character or combines with it.
-function isPlainAscii(text, i) {
-  return (text.charCodeAt(i) - 0x20) >>> 0 < 0x5f && (i + 1 === text.length || text.charCodeAt(i + 1) < 0x300);
-}
-
-// Cells for printable ASCII in one style, as the doubles whose bits are the
-// two words of a cell, so that writing a cell is one store. A style word
-// whose bits would make a NaN (which may not keep its bits) has no table.
-const asciiTables = new Map();
-
-function asciiTable(st) {
-  let table = asciiTables.get(st);
-  if (table === undefined) {
-    if (((st >>> 20) & 0x7ff) === 0x7ff) return null;
-    if (asciiTables.size >= 64) asciiTables.clear();
-    table = new Float64Array(0x80);
-    const words = new Uint32Array(table.buffer);
-    for (let c = 0x20; c < 0x7f; c++) {
-      words[2 * c] = c;
-      words[2 * c + 1] = st;
-    }
-    asciiTables.set(st, table);
-  }
-  return table;
-}
 
 // Text units copied out of a string in one native call: reading a typed
 // array is cheaper than charCodeAt, which checks the string's shape each time.
@@ -281,69 +109,35 @@ function writeShortAscii(cells, text, i, stop, p, st) {
 
 // --- Arguments -------------------------------------------------------------
 
-function checkInteger(value, name) {
-  if (!Number.isInteger(value)) throw new TypeError(`${name} must be an integer, got ${describe(value)}`);
-  return value;
+const checkStyle = (value) => checkWord(value, 'style', 'a style word');
+
+const LAYOUTS = new Set(['basic', 'rgb']);
+
+function checkLayout(options, name) {
+  if (options === undefined) return 'basic';
+  if (options === null || typeof options !== 'object') throw new TypeError(`${name} must be an object, got ${describe(options)}`);
+  const { layout = 'basic' } = options;
+  if (!LAYOUTS.has(layout)) throw new TypeError(`layout must be 'basic' or 'rgb', got ${describe(layout)}`);
+  return layout;
 }
 
-function checkSide(value, name) {
-  checkInteger(value, name);
-  if (value < 0 || value > MAX_SIDE) throw new RangeError(`${name} must be from 0 to ${MAX_SIDE}, got ${value}`);
-  return value;
-}
-
-function checkText(value, name) {
-  if (typeof value !== 'string') throw new TypeError(`${name} must be a string, got ${describe(value)}`);
-  return value;
-}
-
-function checkStyle(value) {
-  if (!Number.isInteger(value) || value < 0 || value > 0xffffffff) {
-    throw new TypeError(`style must be a style word (an integer from 0 to 0xFFFFFFFF), got ${describe(value)}`);
+// The renderer a buffer takes its hyperlink and cluster numbers from: one of
+// the same layout, so that its cells fit.
+function checkRenderer(renderer, layout) {
+  if (renderer === undefined) return null;
+  if (renderer === null || typeof renderer.hyperlink !== 'function' || typeof renderer.grapheme !== 'function') {
+    throw new TypeError(`renderer must be a Renderer, got ${describe(renderer)}`);
   }
-  return value >>> 0;
-}
-
-function describe(value) {
-  if (typeof value === 'string') return JSON.stringify(value.length > 20 ? `${value.slice(0, 20)}...` : value);
-  if (typeof value === 'number' || typeof value === 'boolean' || value == null) return String(value);
-  return typeof value;
+  if (renderer.layout !== undefined && renderer.layout !== layout) {
+    throw new TypeError(`the renderer draws the ${renderer.layout} layout, the buffer is asked for the ${layout} layout`);
+  }
+  return renderer;
 }
 
 // --- Public functions ------------------------------------------------------
 
-const ATTRIBUTE_NAMES = Object.keys(Attr);
-
-function colour(value, name) {
-  if (value === undefined) return DEFAULT_COLOR;
-  if (!Number.isInteger(value) || value < 0 || value > 255) {
-    throw new RangeError(`${name} must be a colour from 0 to 255 (255: the terminal's default), got ${describe(value)}`);
-  }
-  return value;
-}
-
-// Cheap enough for a loop over cells: the options are read by name, and
-// only counted to catch one this function does not know.
 function style(options = {}) {
-  if (options === null || typeof options !== 'object') throw new TypeError(`style takes an object, got ${describe(options)}`);
-  let word = colour(options.fg, 'fg') | (colour(options.bg, 'bg') << 8);
-  let given = (options.fg !== undefined) + (options.bg !== undefined);
-  for (let bit = 0; bit < ATTRIBUTE_NAMES.length; bit++) {
-    const on = options[ATTRIBUTE_NAMES[bit]];
-    if (on === undefined) continue;
-    given += 1;
-    if (on) word |= 1 << (16 + bit);
-  }
-  let count = 0;
-  for (const name in options) {
-    if (options[name] === undefined) continue;
-    if (name !== 'fg' && name !== 'bg' && !Object.hasOwn(Attr, name)) {
-      throw new TypeError(`style has no option ${JSON.stringify(name)}`);
-    }
-    count += 1;
-  }
-  if (count !== given) throw new TypeError('style takes its options as enumerable properties');
-  return word >>> 0;
+  return basicStyle(options);
 }
 
 function charWidth(codePoint) {
@@ -354,31 +148,26 @@ function charWidth(codePoint) {
   return classOf(codePoint) & WIDTH_BITS;
 }
 
-function measure(text) {
-  const n = text.length;
-  let columns = 0;
-  for (let i = 0; i < n;) {
-    if (isPlainAscii(text, i)) {
-      columns += 1;
-      i += 1;
-      continue;
-    }
-    i = readGlyphs(text, i);
-    for (let k = 0; k < glyphCount; k++) columns += glyphs[2 * k + 1];
-  }
-  return columns;
-}
-
-function textWidth(text) {
-  return measure(checkText(text, 'text'));
+function textWidth(text, options = undefined) {
+  checkText(text, 'text');
+  return measure(text, checkLayout(options, 'options') === 'rgb');
 }
 
 // --- The buffer ------------------------------------------------------------
 
 class CellBuffer {
-  constructor(width, height) {
-    this._allocate(checkSide(width, 'width'), checkSide(height, 'height'));
+  constructor(width, height, options = undefined) {
+    checkSide(width, 'width');
+    checkSide(height, 'height');
+    const layout = checkLayout(options, 'options');
+    const renderer = checkRenderer(options?.renderer, layout);
+    if (layout === 'rgb' && new.target === CellBuffer) return new RgbCellBuffer(width, height, renderer);
+    this._allocate(width, height);
     this.clear();
+  }
+
+  get layout() {
+    return 'basic';
   }
 
   get width() {
@@ -399,7 +188,7 @@ class CellBuffer {
     checkText(text, 'text');
     st = checkStyle(st);
     const width = this._width;
-    if (y < 0 || y >= this._height) return Math.min(x + measure(text), Math.max(x, width));
+    if (y < 0 || y >= this._height) return Math.min(x + measure(text, false, Math.max(x, width) - x), Math.max(x, width));
     const row = 2 * y * width;
     const n = text.length;
     let col = x;
@@ -448,7 +237,7 @@ class CellBuffer {
         }
       }
       i = readGlyphs(text, i);
-      for (let k = 0; k < glyphCount && col < width; k++) {
+      for (let k = 0; k < read.count && col < width; k++) {
         const columns = glyphs[2 * k + 1];
         if (first < 0 && col + columns > 0) first = this._detachLeft(row, Math.max(col, 0));
         col = this._place(row, col, width, glyphs[2 * k], columns, st);
@@ -465,7 +254,9 @@ class CellBuffer {
     checkInteger(height, 'height');
     checkText(char, 'char');
     st = checkStyle(st);
-    const [cp, columns] = onlyGlyph(char);
+    const glyph = onlyGlyph(char, false);
+    if (glyph === null) throw new RangeError(`char must be one character, got ${describe(char)}`);
+    const [cp, columns] = glyph;
     const right = Math.min(this._width, x + width);
     const left = Math.max(0, x);
     if (left >= right) return;
@@ -524,6 +315,37 @@ class CellBuffer {
 
   styleAt(x, y) {
     return this._word(x, y, 1);
+  }
+
+  fgAt(x, y) {
+    const st = this._word(x, y, 1);
+    return st === undefined ? undefined : basicColorWord(st & 0xff);
+  }
+
+  bgAt(x, y) {
+    const st = this._word(x, y, 1);
+    return st === undefined ? undefined : basicColorWord((st >> 8) & 0xff);
+  }
+
+  linkAt(x, y) {
+    this._word(x, y, 1);
+    return undefined;
+  }
+
+  hyperlink(uri) {
+    checkText(uri, 'uri');
+    throw new TypeError("the basic layout has no hyperlinks: new CellBuffer(width, height, { layout: 'rgb', renderer })");
+  }
+
+  clearTexts() {
+    throw new TypeError("the basic layout has no texts to clear: new CellBuffer(width, height, { layout: 'rgb', renderer })");
+  }
+
+  // The basic layout's words for a style object, with its colours also as
+  // colour words (as fgAt and bgAt read them).
+  style(options) {
+    const st = basicStyle(options);
+    return Object.freeze({ style: st, fg: basicColorWord(st & 0xff), bg: basicColorWord((st >> 8) & 0xff) });
   }
 
   _word(x, y, which) {
@@ -590,20 +412,21 @@ class CellBuffer {
   }
 }
 
-// The one glyph of fill's char.
-function onlyGlyph(char) {
-  const found = [];
-  for (let i = 0; i < char.length;) {
-    if (isPlainAscii(char, i)) {
-      found.push(char.charCodeAt(i), 1);
-      i += 1;
-    } else {
-      i = readGlyphs(char, i);
-      for (let k = 0; k < 2 * glyphCount; k++) found.push(glyphs[k]);
-    }
-  }
-  if (found.length !== 2) throw new RangeError(`char must be one character, got ${describe(char)}`);
-  return found;
-}
+// A basic colour byte as a colour word: 255 the default, others the palette.
+const basicColorWord = (byte) => (byte === DEFAULT_COLOR ? 0 : (PALETTE | byte) >>> 0);
 
-module.exports = { Attr, CellBuffer, DEFAULT_COLOR, WIDE_CONTINUATION, charWidth, style, textWidth };
+const RgbCellBuffer = defineRgbBuffer(CellBuffer);
+
+module.exports = {
+  Attr,
+  CellBuffer,
+  DEFAULT_COLOR,
+  WIDE_CONTINUATION,
+  charWidth,
+  colorDepth,
+  paletteColor,
+  parseColor,
+  rgbColor,
+  style,
+  textWidth,
+};

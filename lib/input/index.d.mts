@@ -1,2 +1,2 @@
 // Type declarations for celldelta/input as an ES module: the same as input.d.ts.
-export * from './input.js';
+export * from './index.js';

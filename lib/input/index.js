@@ -3,8 +3,8 @@
 // put it in raw mode (keys, mouse reports, bracketed pastes, focus changes,
 // replies to queries) into plain event objects, and asks the terminal what
 // it supports. Pure JavaScript; see input.d.ts for the events.
-const { InputDecoder } = require('./input/decoder.js');
-const { readInput } = require('./input/read.js');
-const { queryTerminal } = require('./input/query.js');
+const { InputDecoder } = require('./decoder.js');
+const { readInput } = require('./read.js');
+const { queryTerminal } = require('./query.js');
 
 module.exports = { InputDecoder, readInput, queryTerminal };

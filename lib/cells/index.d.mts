@@ -1,2 +1,2 @@
 // Type declarations for celldelta/cells as an ES module: the same as cells.d.ts.
-export * from './cells.js';
+export * from './index.js';

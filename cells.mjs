@@ -1,4 +1,0 @@
-// celldelta/cells as an ES module: the same objects as cells.js.
-import cells from './cells.js';
-
-export const { Attr, CellBuffer, DEFAULT_COLOR, WIDE_CONTINUATION, charWidth, style, textWidth } = cells;
