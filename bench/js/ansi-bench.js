@@ -18,7 +18,7 @@ process.env.CELLDELTA_NATIVE ||= path.join(root, 'build', 'Release', 'celldelta.
 process.env.FORCE_COLOR = '3';
 
 const { Renderer } = require(path.join(root, 'index.js'));
-const { CellBuffer } = require(path.join(root, 'cells.js'));
+const { CellBuffer } = require(path.join(root, 'lib', 'cells', 'index.js'));
 const { putAnsi, createTerminalWriter } = require(path.join(root, 'lib', 'ansi', 'index.js'));
 const { Terminal } = require('@xterm/headless');
 const { apps } = require(path.join(root, 'tests', 'js', 'lib', 'ink-apps.js'));

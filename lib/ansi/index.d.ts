@@ -1,6 +1,6 @@
 // Type declarations for celldelta/ansi: string frames into cell diffs.
 import type { Writable } from 'node:stream';
-import type { CellBuffer } from '../../cells.js';
+import type { CellBuffer } from '../cells/index.js';
 
 /** Where putAnsi stopped: the column after the last cell written and the row of the last line. */
 export interface AnsiPosition {

@@ -12,7 +12,7 @@
 const { Writable } = require('node:stream');
 const { StringDecoder } = require('node:string_decoder');
 const { Renderer } = require('../../index.js');
-const cellsModule = require('../../cells.js');
+const cellsModule = require('../cells/index.js');
 const { ScreenModel } = require('./screen-model.js');
 const { WORDS } = require('./surface.js');
 const { relativeMoves, verticalMove } = require('./relative-moves.js');
@@ -94,7 +94,7 @@ class TerminalWriter extends Writable {
   // always safe.
   _askSynchronized(input) {
     if (input === null || typeof input !== 'object' || !input.isTTY || !input.isRaw) return;
-    const { queryTerminal } = require('../../input.js');
+    const { queryTerminal } = require('../input/index.js');
     queryTerminal({ input, output: this.output }).then(
       (features) => {
         this.synchronized = features.synchronizedOutput;
