@@ -114,6 +114,12 @@ class Surface {
     if (from >= to) return;
     const cells = this.buffer.cells;
     const row = WORDS * y * width;
+    if (from === 0 && to === width) {
+      // A whole row: one copy of a blank row (erasing the frame is what
+      // every frame of some apps begins with).
+      cells.set(this.blankRow(bg), row);
+      return;
+    }
     if (cells[row + WORDS * from] === WIDE_CONTINUATION) from = Math.max(0, from - 1);
     while (to < width && cells[row + WORDS * to] === WIDE_CONTINUATION) to++;
     for (let p = row + WORDS * from; p < row + WORDS * to; p += WORDS) {
@@ -122,6 +128,18 @@ class Surface {
       cells[p + 2] = 0;
       cells[p + 3] = bg;
     }
+  }
+
+  // A row of blank cells on background bg, kept for the next erase.
+  blankRow(bg) {
+    if (this.blank === undefined || this.blank.length !== WORDS * this.width || this.blank[3] !== bg) {
+      this.blank = new Uint32Array(WORDS * this.width);
+      for (let p = 0; p < this.blank.length; p += WORDS) {
+        this.blank[p] = SPACE;
+        this.blank[p + 3] = bg;
+      }
+    }
+    return this.blank;
   }
 
   // A fixed surface moved up one row, a blank row on bg at the bottom.

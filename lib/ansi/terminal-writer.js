@@ -67,9 +67,12 @@ class TerminalWriter extends Writable {
     // The live region of the main screen: model rows [top, top + live).
     this._top = 0;
     this._live = 0;
-    // The region's cells as last drawn, for a renderer that must be told what
-    // the terminal shows after a scroll the writer did itself.
-    this._shown = new Uint32Array(0);
+    // Cells for telling the renderer what the terminal shows after the
+    // writer scrolled or grew the region itself (reused).
+    this._priming = new Uint32Array(0);
+    // Columns used by each region row when a resize came, for guessing
+    // how a narrower terminal rewrapped them.
+    this._usedWidths = null;
     // The region row the real cursor is on (inline).
     this._cursorRow = 0;
     this._parkedRow = 0;
@@ -125,7 +128,6 @@ class TerminalWriter extends Writable {
   // wrote to the terminal.
   repaint() {
     this._renderers.main.resize(this._model.width, this._live);
-    if (this._live > 0) this._shown.fill(UNKNOWN);
     this._altDrawn = false;
     this._dirty = true;
     this._boundary();
@@ -186,6 +188,11 @@ class TerminalWriter extends Writable {
     const width = this.columns;
     const rows = this.rows;
     if (width !== this._model.width || rows !== this._model.rows) {
+      if (!this._resized && !this._mainResized && !this.fullscreen) {
+        // What the terminal shows now is what it rewraps.
+        this._boundary();
+        this._usedWidths = this._measureRegion();
+      }
       this._resized = true;
       this._model.resize(width, rows);
       this._dirty = true;
@@ -321,31 +328,36 @@ class TerminalWriter extends Writable {
     model.main.floor = Math.max(0, this._top - KEPT_COMMITTED_ROWS);
   }
 
-  // The region grew by n new rows below it, of unknown content.
+  // The region grew by n new rows below it, of unknown content. The
+  // region was drawn just before, so it shows the model's rows.
   _grow(n) {
-    const width = this._model.width;
-    const stride = WORDS * width;
-    const shown = new Uint32Array((this._live + n) * stride).fill(UNKNOWN);
-    shown.set(this._shown.subarray(0, this._live * stride));
+    const live = this._live;
     this._live += n;
-    this._shown = shown;
-    this._renderers.main.resize(width, this._live);
-    this._renderers.main.renderDiff(shown);
+    this._renderers.main.resize(this._model.width, this._live);
+    this._prime(this._top, live);
   }
 
-  // The terminal scrolled the full region up by n rows.
+  // The terminal scrolled the full region up by n rows, after it was drawn.
   _scrolled(n) {
-    const stride = WORDS * this._model.width;
-    this._shown.copyWithin(0, n * stride);
-    this._shown.fill(UNKNOWN, (this._live - n) * stride);
     this._top += n;
-    this._renderers.main.renderDiff(this._shown);
+    this._prime(this._top, this._live - n);
+  }
+
+  // Tells the main renderer that the region shows the model's rows from
+  // `from`, `kept` of them, and below them rows of unknown content (which
+  // it will draw whole).
+  _prime(from, kept) {
+    const stride = WORDS * this._model.width;
+    const length = this._live * stride;
+    if (this._priming.length !== length) this._priming = new Uint32Array(length);
+    if (kept > 0) this._priming.set(this._model.main.view(from, from + kept));
+    this._priming.fill(UNKNOWN, kept * stride);
+    this._renderers.main.renderDiff(this._priming);
   }
 
   _diffInline(out) {
     const view = this._model.main.view(this._top, this._top + this._live);
     let update = this._renderers.main.renderDiff(view);
-    this._shown.set(view);
     if (isEmptyUpdate(update)) return;
     if (this._live < this._model.rows) {
       update = relativeMoves(update, this._cursorRow);
@@ -397,34 +409,44 @@ class TerminalWriter extends Writable {
     if (this._live === 0) return;
     const cursorRow = this._cursorRow === UNKNOWN ? this._live - 1 : this._cursorRow;
     let up = cursorRow;
-    if (model.width < oldWidth) up += this._rewrappedRows(cursorRow, oldWidth, model.width);
+    if (model.width < oldWidth) up += this._rewrappedRows(cursorRow, model.width);
     // Rows the terminal pushed into its scrollback to keep the cursor on a
     // shorter screen count as committed.
     if (model.rows < oldRows) this._top += Math.max(0, cursorRow + 1 - model.rows);
     out.push(up > 0 ? `\x1b[${up}A` : '', '\r\x1b[J');
     this._live = 0;
-    this._shown = new Uint32Array(0);
+    this._usedWidths = null;
     this._cursorRow = 0;
     this._renderers.main.resize(model.width, 0);
   }
 
   // Extra terminal rows that the region's rows above the cursor take once
   // a narrower terminal rewraps them.
-  _rewrappedRows(cursorRow, oldWidth, width) {
+  _rewrappedRows(cursorRow, width) {
     let extra = 0;
-    const stride = WORDS * oldWidth;
-    for (let r = 0; r < cursorRow; r++) {
-      let used = 0;
-      for (let x = oldWidth - 1; x >= 0; x--) {
-        const p = r * stride + WORDS * x;
-        if (this._shown[p] !== 0x20 || this._shown[p + 3] !== 0) {
-          used = x + 1;
-          break;
-        }
-      }
-      if (used > width) extra += Math.ceil(used / width) - 1;
+    const used = this._usedWidths ?? [];
+    for (let r = 0; r < Math.min(cursorRow, used.length); r++) {
+      if (used[r] > width) extra += Math.ceil(used[r] / width) - 1;
     }
     return extra;
+  }
+
+  // The columns each region row uses, as the terminal shows them now.
+  _measureRegion() {
+    const main = this._model.main;
+    const width = this._model.width;
+    const used = [];
+    if (this._live === 0) return used;
+    const cells = main.view(this._top, this._top + this._live);
+    for (let r = 0; r < this._live; r++) {
+      let x = width - 1;
+      for (; x >= 0; x--) {
+        const p = WORDS * (r * width + x);
+        if (cells[p] !== 0x20 || cells[p + 3] !== 0) break;
+      }
+      used.push(x + 1);
+    }
+    return used;
   }
 
   // end(): the last frame, then the terminal as the app would leave it: the
