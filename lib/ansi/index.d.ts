@@ -1,5 +1,4 @@
 // Type declarations for celldelta/ansi: string frames into cell diffs.
-import type { Writable } from 'node:stream';
 import type { CellBuffer } from '../cells/index.js';
 
 /** Where putAnsi stopped: the column after the last cell written and the row of the last line. */
@@ -23,13 +22,37 @@ export declare function putAnsi(buffer: CellBuffer, x: number, y: number, text: 
 /** What the terminal can show. */
 export type ColorDepth = 'truecolor' | '256' | '16' | 'none';
 
+/** What the writer needs of the real terminal: `process.stdout` has it. */
+export interface TerminalOutput {
+  write(data: string): unknown;
+  columns?: number;
+  rows?: number;
+  isTTY?: boolean;
+  on?(event: 'resize', listener: () => void): unknown;
+  off?(event: 'resize', listener: () => void): unknown;
+}
+
+/** Where `synchronized: 'auto'` reads the terminal's answer: `process.stdin` has it. */
+export interface TerminalInput {
+  isTTY?: boolean;
+  isRaw?: boolean;
+  on(event: 'data' | 'end' | 'close' | 'error', listener: (chunk: any) => void): unknown;
+  off(event: 'data' | 'end' | 'close' | 'error', listener: (chunk: any) => void): unknown;
+}
+
 export interface TerminalWriterOptions {
   /** The real terminal. Default `process.stdout`. */
-  output?: NodeJS.WritableStream & { columns?: number; rows?: number };
+  output?: TerminalOutput;
   /** Draw on the alternate screen. Default `false`: inline, under the shell's scrollback. */
   fullscreen?: boolean;
-  /** Wrap each frame in synchronized output (mode 2026). `'auto'` stays off until the terminal can be asked. Default `false`. */
+  /**
+   * Wrap each frame in synchronized output (mode 2026). `'auto'` asks the
+   * terminal (queryTerminal) when `input` is a terminal in raw mode, and
+   * wraps once it says yes. Default `false`.
+   */
   synchronized?: boolean | 'auto';
+  /** Where `'auto'` reads the answer. Default `process.stdin`. */
+  input?: TerminalInput;
   /** Default `colorDepth(process.env, output)`. */
   colors?: ColorDepth;
 }
@@ -46,12 +69,12 @@ export interface TerminalWriterStats {
 }
 
 /**
- * A stream that a string-frame framework takes as its stdout. Every write
+ * A `stream.Writable` that a string-frame framework takes as its stdout. Every write
  * goes into a screen model; at each frame boundary (the end of a
  * synchronized update, or else the end of the current turn of the event
  * loop) `output` gets the cell diff of the model in one write.
  */
-export declare class TerminalWriter extends Writable {
+export declare class TerminalWriter {
   readonly isTTY: true;
   /** `output.columns`. */
   readonly columns: number;
@@ -62,8 +85,19 @@ export declare class TerminalWriter extends Writable {
   flush(): void;
   /** Draws every cell of the live region again; writes before it returns. */
   repaint(): void;
-  on(event: 'resize', listener: () => void): this;
+  /** As a Writable: text (or UTF-8 bytes) the app draws. */
+  write(chunk: string | Uint8Array, callback?: (error?: Error | null) => void): boolean;
+  write(chunk: string | Uint8Array, encoding: string, callback?: (error?: Error | null) => void): boolean;
+  /** The last frame, then the cursor shown at column 0 below the frame (and the alternate screen left). */
+  end(callback?: () => void): this;
+  end(chunk: string | Uint8Array, callback?: () => void): this;
+  destroy(error?: Error): this;
+  on(event: 'resize' | 'finish' | 'close' | 'drain', listener: () => void): this;
+  on(event: 'error', listener: (error: Error) => void): this;
   on(event: string | symbol, listener: (...args: any[]) => void): this;
+  off(event: string | symbol, listener: (...args: any[]) => void): this;
+  once(event: string | symbol, listener: (...args: any[]) => void): this;
+  emit(event: string | symbol, ...args: any[]): boolean;
 }
 
 export declare function createTerminalWriter(options?: TerminalWriterOptions): TerminalWriter;

@@ -195,3 +195,27 @@ test('options are checked', () => {
   assert.throws(() => createTerminalWriter({ output: 42 }), TypeError);
   assert.throws(() => createTerminalWriter({ output: new EmulatorOutput(emulator(4, 4)), synchronized: 'yes' }), TypeError);
 });
+
+test('log-update frames through the writer show what they show on a tall terminal', async () => {
+  const { createLogUpdate } = await import('log-update');
+  const columns = 40;
+  const rows = 8;
+  const { real, output, writer } = writerOn(columns, rows);
+  const reference = new Reference(columns, rows, 200);
+  const viaWriter = createLogUpdate(writer, { showCursor: true });
+  const direct = createLogUpdate(reference.output, { showCursor: true });
+  for (let step = 0; step < 14; step++) {
+    const lines = Array.from({ length: 2 + (step % 5) }, (_, i) => `\x1b[3${1 + (i % 6)}m${'#'.repeat(1 + ((step + i) % 9))}\x1b[0m row ${i}`);
+    const frame = [`\x1b[1m${'⠋⠙⠹⠸⠼'[step % 5]} step ${step}\x1b[0m 東京`, ...lines].join('\n');
+    for (const log of [viaWriter, direct]) {
+      log(frame);
+      if (step % 6 === 5) log.done();
+    }
+    writer.flush();
+    await output.done;
+    await reference.output.done;
+    reference.settle();
+    assert.equal(firstDifference(screenLines(real), reference.bottom(rows)), null, `step ${step}`);
+  }
+  assert.equal(writer.stats.dropped, 0);
+});
