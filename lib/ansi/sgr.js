@@ -45,17 +45,6 @@ function readNumber(text, i, end) {
   return i + 1;
 }
 
-// A fresh pen: no attributes, default colours, no link.
-function createPen() {
-  return { style: 0, fg: 0, bg: 0 };
-}
-
-function resetPen(pen) {
-  pen.style = 0;
-  pen.fg = 0;
-  pen.bg = 0;
-}
-
 const paletteWord = (n) => (n <= 255 ? (PALETTE | n) >>> 0 : -1);
 const rgbWord = (r, g, b) => (r <= 255 && g <= 255 && b <= 255 ? (RGB | (r << 16) | (g << 8) | b) >>> 0 : -1);
 
@@ -99,18 +88,14 @@ function extendedColour(text, i, end, joined) {
   return i;
 }
 
-// The words parseSgr arrived at.
-var parsedStyle = 0; // eslint-disable-line no-var
-var parsedFg = 0; // eslint-disable-line no-var
-var parsedBg = 0; // eslint-disable-line no-var
+// The words parseSgr arrived at: style, fg, bg.
+const parsed = new Uint32Array(3);
 
 // Reads SGR parameters from text[i] on, up to limit or the first unit that
-// is neither a digit, ':' nor ';', and works out the pen's words after them
-// into parsed*. Returns the index of that unit (limit when none).
-function parseSgr(pen, text, i, limit) {
-  let style = pen.style;
-  let fg = pen.fg;
-  let bg = pen.bg;
+// is neither a digit, ':' nor ';', and works out the words a pen with
+// style, fg and bg has after them, into parsed. Returns the index of that
+// unit (limit when none).
+function parseSgr(style, fg, bg, text, i, limit) {
   for (;;) {
     i = readNumber(text, i, limit);
     const p = number;
@@ -159,36 +144,31 @@ function parseSgr(pen, text, i, limit) {
     }
     if (separator !== SEMICOLON) break;
   }
-  parsedStyle = style >>> 0;
-  parsedFg = fg >>> 0;
-  parsedBg = bg >>> 0;
+  parsed[0] = style;
+  parsed[1] = fg;
+  parsed[2] = bg;
   return Math.min(i - 1, limit);
-}
-
-function commitSgr(pen) {
-  pen.style = parsedStyle;
-  pen.fg = parsedFg;
-  pen.bg = parsedBg;
 }
 
 // Applies the SGR whose parameters are text[start, end) to pen.
 function applySgr(pen, text, start, end) {
-  parseSgr(pen, text, start, end);
-  commitSgr(pen);
+  parseSgr(pen.style, pen.fg, pen.bg, text, start, end);
+  pen.style = parsed[0];
+  pen.fg = parsed[1];
+  pen.bg = parsed[2];
 }
 
-// The SGR whose CSI is at text[i], applied to pen when it is one: returns
-// the index after its 'm', or -1 (pen untouched) when the sequence at i is
-// anything else.
-function readSgr(pen, text, i, n) {
+// The SGR whose CSI is at text[i], for a pen with style, fg and bg: returns
+// the index after its 'm' with the pen's new words in parsed, or -1 when the
+// sequence at i is anything else.
+function readSgr(style, fg, bg, text, i, n) {
   if (text.charCodeAt(i + 1) !== 0x5b) return -1;
-  const at = parseSgr(pen, text, i + 2, n);
+  const at = parseSgr(style, fg, bg, text, i + 2, n);
   if (at >= n || text.charCodeAt(at) !== 0x6d) return -1;
-  commitSgr(pen);
   return at + 1;
 }
 
 // The pen's style word with another link id.
 const withLink = (style, id) => ((style & ~LINK) | id) >>> 0;
 
-module.exports = { applySgr, readSgr, createPen, resetPen, withLink, LINK };
+module.exports = { applySgr, readSgr, parsed, withLink, LINK };
