@@ -118,6 +118,29 @@ test('lines start at column x, other escape sequences are skipped whole, C1 byte
   }
 });
 
+test('plain text keeps every rule of put: wide pairs cut at either end, marks, clipping', () => {
+  const cases = [
+    // [what the row holds first, x, text]
+    ['東京東京', 1, 'ab'],
+    ['東京東京', 2, 'abc'],
+    ['東京東京', 0, 'abc'],
+    ['', 0, 'e\u0301x'],
+    ['', 6, 'abcdefgh'],
+    ['', -2, 'abcd'],
+    ['abcdefghij', 3, 'XY\x1b[31mZ'],
+  ];
+  for (const [before, x, text] of cases) {
+    const viaAnsi = rgbBuffer(10, 1).buffer;
+    const viaPut = rgbBuffer(10, 1).buffer;
+    viaAnsi.put(0, 0, before);
+    viaPut.put(0, 0, before);
+    putAnsi(viaAnsi, x, 0, text);
+    viaPut.put(x, 0, text.replace(/\x1b\[[0-9;]*m/g, ''));
+    const chars = (buffer) => Array.from({ length: 10 }, (_, col) => buffer.charAt(col, 0));
+    assert.deepEqual(chars(viaAnsi), chars(viaPut), JSON.stringify([before, x, text]));
+  }
+});
+
 test('arguments are checked', () => {
   const { buffer } = rgbBuffer(4, 1);
   assert.throws(() => putAnsi(buffer, 0, 0, 42), TypeError);
