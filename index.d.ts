@@ -133,6 +133,23 @@ export declare function terminalSize(): TerminalSize;
  * Arguments are never coerced: numbers must be numbers (read as unsigned
  * 32-bit and refused above 65535), text must be a string.
  */
+/**
+ * What `render` and `renderDiff` also take in place of a cell array: an
+ * object holding one, with the grid size it was made for (a `CellBuffer` of
+ * `celldelta/cells` is one). The size must be the renderer's.
+ */
+export interface SizedCells {
+  readonly cells: CellArray;
+  readonly width: number;
+  readonly height: number;
+}
+
+declare global {
+  interface SymbolConstructor {
+    readonly dispose: unique symbol;
+  }
+}
+
 export declare class Renderer {
   /**
    * A renderer for a grid of `width` × `height` cells (each 0–65535) that
@@ -170,6 +187,15 @@ export declare class Renderer {
    */
   grapheme(text: string): number;
 
+  /**
+   * Gives the frame storage back now, rather than when the object is
+   * collected. Every later use throws `"GenericFailure"` ("This Renderer was
+   * disposed…"); disposing again does nothing. Also `[Symbol.dispose]`, so
+   * `using renderer = new Renderer(w, h)` frees it at the end of the block.
+   */
+  dispose(): void;
+  [Symbol.dispose](): void;
+
   /** The grid height in rows. */
   readonly height: number;
 
@@ -190,8 +216,17 @@ export declare class Renderer {
   readonly layout: 'basic' | 'rgb';
 
   /**
+   * How many frames `render` could not write whole (standard output on a
+   * full disk, or a pipe whose reader went away). Each such frame is
+   * forgotten, so the next one is drawn in full; `render` does not throw
+   * for it.
+   */
+  readonly lostFrames: number;
+
+  /**
    * Writes the update from the frame drawn last to `cells` to standard
-   * output and remembers `cells` as drawn. Write failures are ignored.
+   * output and remembers `cells` as drawn. An update that cannot all be
+   * written is counted in {@link Renderer.lostFrames} and forgotten.
    *
    * @throws {CelldeltaError} `"InvalidArg"` when `cells` is not a
    *   `Uint32Array`, or holds fewer than 2 × width × height elements (4 ×
@@ -199,15 +234,17 @@ export declare class Renderer {
    *   nothing is drawn or remembered); `"GenericFailure"` when there is no
    *   memory for the update (nothing is drawn, and the next frame is drawn
    *   whole).
+   * @throws {RangeError} when `cells` is {@link SizedCells} of another size
+   *   than the renderer's.
    */
-  render(cells: CellArray): void;
+  render(cells: CellArray | SizedCells): void;
 
   /**
    * As {@link Renderer.render}, but returns the update instead of writing
    * it. The frame is remembered as drawn all the same, so the string must
    * reach the terminal for the two to stay in step.
    */
-  renderDiff(cells: CellArray): string;
+  renderDiff(cells: CellArray | SizedCells): string;
 
   /**
    * Changes the grid size and forgets what is on screen, so the next frame

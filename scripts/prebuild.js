@@ -31,6 +31,17 @@ function run(args) {
   if (result.status !== 0) process.exit(result.status ?? 1);
 }
 
+// Packing runs this as prepack, and in a clone that was never installed the
+// development dependencies are missing: say so rather than show a stack.
+function nodeApiIncludeDir() {
+  try {
+    return require('node-api-headers').include_dir;
+  } catch (error) {
+    if (error.code !== 'MODULE_NOT_FOUND') throw error;
+    fail('building the prebuilt binaries (which npm pack does first) needs the development dependencies: run `npm install` (or `npm ci`) in this clone, then pack again');
+  }
+}
+
 function prebuild(name) {
   const { compiler, debian } = TARGETS[name];
   if (spawnSync(compiler, ['--version'], { stdio: 'ignore' }).error) {
@@ -41,7 +52,7 @@ function prebuild(name) {
     '-S', root, '-B', buildDir,
     '-DCMAKE_BUILD_TYPE=Release',
     `-DCMAKE_TOOLCHAIN_FILE=${path.join(root, 'cmake', `${name}.cmake`)}`,
-    `-DNODE_API_INCLUDE_DIR=${require('node-api-headers').include_dir}`,
+    `-DNODE_API_INCLUDE_DIR=${nodeApiIncludeDir()}`,
     '-DCMAKE_MODULE_LINKER_FLAGS=-s',
   ]);
   const jobs = String(Math.max(1, os.availableParallelism?.() ?? os.cpus().length));

@@ -34,8 +34,8 @@ const ATTRIBUTE_SGR = [0x31, 0x32, 0x33, 0x34, 0x35, 0x37, 0x38, 0x39];
 
 // Worst case for one cell: a cursor sequence with two five-digit numbers (14),
 // a reset and all eight attributes (36), two indexed colours (22) and a
-// four-byte character.
-const MAX_CELL_BYTES = 14 + 36 + 22 + 4;
+// four-byte character, with up to two spaces after it (U+17D8).
+const MAX_CELL_BYTES = 14 + 36 + 22 + 4 + 2;
 const INITIAL_OUTPUT_BYTES = 8192;
 const EMPTY_UPDATE = '\x1b[0m';
 
@@ -252,6 +252,10 @@ class JsRenderer {
           if (columns === 0 || columns > width - x) {
             ch = 0x20;
             columns = 1;
+          } else if (columns > 2 && columns + 2 > width - x) {
+            // U+17D8 with too little room for its two spaces on a terminal
+            // that advances 3: spaces over all 3 columns.
+            ch = 0x20;
           }
         }
         const a = (st >>> 16) & 0xff;
@@ -284,6 +288,12 @@ class JsRenderer {
         p = writeUtf8(out, p, ch);
         lastCol = x + columns - 1;
         lastRow = y;
+        // U+17D8, counted 3 columns, advances most terminals by 1: spaces
+        // cover the rest, and the cursor is then taken as unknown.
+        if (columns > 2) {
+          for (let k = 1; k < columns; k++) out[p++] = 0x20;
+          lastRow = -1;
+        }
       }
     }
     return p;

@@ -104,18 +104,19 @@ for (const { name, grid, frames, again } of examples) {
   check('high style bits', r.renderDiff(marked), `${E}[0m${E}[1;2H${E}[2m${E}[38;5;3m${E}[48;5;4mb`);
 }
 {
-  // U+17D8 counts three columns; default colours after indexed ones.
+  // U+17D8 counts three columns, covered by two spaces; default colours
+  // after indexed ones.
   const r = new JsRenderer(6, 1);
   const cells = frame([[0x17d8, style(7, 8, 0)], ['b', PLAIN], ['c', PLAIN], ['d', PLAIN], ['e', PLAIN], ['f', PLAIN]]);
   check(
     'three-column character',
     r.renderDiff(cells),
-    `${E}[0m${E}[1;1H${E}[38;5;7m${E}[48;5;8m\u17d8${E}[1;2H${E}[39m${E}[49mbcdef`,
+    `${E}[0m${E}[1;1H${E}[38;5;7m${E}[48;5;8m\u17d8  ${E}[1;2H${E}[39m${E}[49mbcdef`,
   );
   const r2 = new JsRenderer(6, 1);
   r2.renderDiff(frame(plain('xxxxxx')));
   const next = frame([[0x17d8, PLAIN], ['x', PLAIN], ['x', PLAIN], ['d', PLAIN], ['e', PLAIN], ['x', PLAIN]]);
-  check('after three columns no cursor', r2.renderDiff(next), `${E}[0m${E}[1;1H\u17d8de`);
+  check('after three columns a cursor', r2.renderDiff(next), `${E}[0m${E}[1;1H\u17d8  ${E}[1;4Hde`);
 }
 {
   // Row offset 65535 puts grid row 0 on row number 0 (16-bit wrap); every

@@ -6,7 +6,8 @@
 // Some inputs also go the whole way: a fake tput first on PATH prints the
 // text (repeated, to pass the pipe's capacity) on standard output and digits
 // on standard error, and tputValue must give exactly what the parser gives
-// for what was printed, ignoring standard error.
+// for what was printed, ignoring standard error, or refuse output beyond its
+// limit.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -21,6 +22,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "terminal/tput_value.hpp"
 
@@ -77,14 +79,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (parsed != oracle(text)) fail("the parser disagrees with the oracle");
   if ((mode & 0x0F) != 0) return 0;
 
-  // Up to 240 KB on standard output and 300 KB on standard error, several
-  // times what a pipe holds, so that both must be drained together.
+  // Up to 7.5 KB on standard output, on both sides of the output limit, and
+  // up to 300 KB on standard error, several times what a pipe holds, so that
+  // both must be drained together.
   std::string out;
-  const std::size_t copies = 1 + (mode >> 4) * 16384 / std::max<std::size_t>(text.size(), 1);
+  const std::size_t copies = 1 + (mode >> 4) * 512 / std::max<std::size_t>(text.size(), 1);
   for (std::size_t i = 0; i < copies; ++i) out += text;
   writeFile("out", out);
   writeFile("err", std::string((mode >> 4) * 20000, '7'));
-  if (celldelta::tputValue("cols") != celldelta::parseTputDigits(out)) {
+  const auto got = celldelta::tputValue("cols");
+  if (out.size() > celldelta::kTputOutputLimit) {
+    if (got) fail("tputValue took more output than its limit");
+    // A slow machine may reach the time limit first; either fault is right.
+    const std::string_view why = got.error().message;
+    if (why != celldelta::kTputTooMuchOutput.message && why != celldelta::kTputTooSlow.message) {
+      fail("tputValue failed for another reason than its output");
+    }
+  } else if (!got || *got != celldelta::parseTputDigits(out)) {
     fail("tputValue differs from the parse of what tput printed");
   }
   return 0;

@@ -2,9 +2,12 @@
 
 #include <array>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "binding/value_sketch.hpp"
 
 namespace celldelta::binding {
 
@@ -51,13 +54,36 @@ Result<std::uint16_t> toU16(napi_env env, napi_value value) {
 
 namespace {
 
+// A cause that is the thrown value itself, whatever it is.
+BindingError thrownCause(napi_env env, napi_value thrown) {
+  auto ref = ThrownValueRef::create(env, thrown);
+  if (!ref) return BindingError(ref.error(), "Create Error reference failed");
+  return BindingError(std::string(), nullptr, std::move(*ref));
+}
+
+// What a value that is no string is shown as. The description is only a
+// courtesy to the reader of the message: when JavaScript throws while it is
+// made (a getter, a proxy), the value is shown by its type alone and what
+// was thrown becomes the error's cause, so that the error stays the one of
+// a value that is not a string.
 std::unexpected<BindingError> refused(napi_env env, napi_value value, napi_status status,
                                       std::string_view opening, unsigned depth) {
   auto description = detail::describeValue(env, value, depth);
-  if (!description) return passOn(description);
+  std::optional<BindingError> cause;
+  if (!description) {
+    if (!exceptionPending(env)) return passOn(description);
+    cause.emplace(thrownCause(env, takePendingException(env)));
+    napi_valuetype type = napi_undefined;
+    (void)napi_typeof(env, value, &type);
+    description = std::string(valueTypeName(type));
+  }
   std::string message(opening);
-  message.append(*description).append("` into ").append(kStringTarget);
-  return std::unexpected(BindingError(status, std::move(message)));
+  message.append(boundedText(std::move(*description), kSketchLimit))
+      .append("` into ")
+      .append(kStringTarget);
+  BindingError error(status, std::move(message));
+  if (cause) error.setCause(std::move(*cause));
+  return std::unexpected(std::move(error));
 }
 
 }  // namespace
@@ -102,35 +128,11 @@ Result<std::string> describePrimitive(napi_env env, napi_value value, std::strin
   return std::string(typeName).append(" ").append(*bytes).append(" ");
 }
 
-Result<napi_value> stringifyFunction(napi_env env) {
-  napi_value global = nullptr;
-  napi_status status = napi_get_global(env, &global);
-  if (status != napi_ok) return failed(status, "Get global object from Env failed");
-  napi_value json = nullptr;
-  status = napi_get_named_property(env, global, "JSON", &json);
-  if (status != napi_ok) return failed(status, "get_named_property_unchecked error");
-  napi_value stringify = nullptr;
-  status = napi_get_named_property(env, json, "stringify", &stringify);
-  if (status != napi_ok) return failed(status, "get_named_property_unchecked error");
-  return stringify;
-}
-
-// "Object " and the JSON text of the value.
-Result<std::string> describeObject(napi_env env, napi_value value, unsigned depth) {
-  auto stringify = stringifyFunction(env);
-  if (!stringify) return passOn(stringify);
-  napi_value receiver = nullptr;
-  napi_status status = napi_get_undefined(env, &receiver);
-  if (status != napi_ok) return failed(status, "Get undefined value failed");
-  napi_value json = nullptr;
-  status = napi_call_function(env, receiver, *stringify, 1, &value, &json);
-  if (failedByThrowing(env, status)) {
-    return std::unexpected(errorFromThrownValue(env, takePendingException(env)));
-  }
-  if (status != napi_ok) return failed(status, "Call Function failed");
-  auto text = detail::toText(env, json, depth + 1);
-  if (!text) return passOn(text);
-  return std::string("Object ").append(*text);
+// "Object " and a bounded sketch of what the object holds.
+Result<std::string> describeObject(napi_env env, napi_value value) {
+  auto sketch = sketchObject(env, value);
+  if (!sketch) return passOn(sketch);
+  return std::string("Object ").append(*sketch);
 }
 
 // "function foo(..) ", or "function anonymous(..) " for an empty name.
@@ -160,7 +162,7 @@ Result<std::string> detail::describeValue(napi_env env, napi_value value, unsign
     case napi_number:
       return describePrimitive(env, value, valueTypeName(type), depth);
     case napi_object:
-      return describeObject(env, value, depth);
+      return describeObject(env, value);
     case napi_function:
       return describeFunction(env, value, depth);
     default:
@@ -184,13 +186,18 @@ std::string_view typedArrayName(napi_typedarray_type type) noexcept {
 }
 
 // A value that is no typed array is refused as it always was: first by
-// whether the host can make a reference to it, which it cannot for most
-// primitives, and otherwise as no typed array. Only this path asks.
+// whether a reference could be made to it, which Node-API refuses for the
+// primitives that are not symbols, and otherwise as no typed array. The type
+// is asked rather than the host: the module declares a Node-API version
+// under which the host makes references to anything.
 BindingError notATypedArray(napi_env env, napi_value value, napi_status infoStatus) {
-  napi_ref ref = nullptr;
-  const napi_status referenced = napi_create_reference(env, value, 1, &ref);
-  if (referenced != napi_ok) return BindingError(referenced, "Failed to create reference from TypedArray");
-  (void)napi_delete_reference(env, ref);
+  napi_valuetype type = napi_undefined;
+  constexpr std::string_view kNoReference = "Failed to create reference from TypedArray";
+  const napi_status typed = napi_typeof(env, value, &type);
+  if (typed != napi_ok) return BindingError(typed, kNoReference);
+  const bool referable = type == napi_object || type == napi_function || type == napi_symbol ||
+                         type == napi_external;
+  if (!referable) return BindingError(BindingStatus::InvalidArg, kNoReference);
   return BindingError(infoStatus, "Get TypedArray info failed");
 }
 

@@ -21,9 +21,9 @@ Result<std::string> toText(napi_env env, napi_value value);
 
 // A cell array argument: the elements of a Uint32Array (none for a view
 // without data), read in place for the duration of one call. The array is an
-// argument of the call, so the call's frame keeps it alive, and no
-// JavaScript runs while the elements are read: the view needs no reference
-// of its own. Refuses anything that is not a Uint32Array, naming what it got.
+// argument of the call or was read from one, so a handle of the call keeps
+// it alive, and no JavaScript runs while the elements are read: the view
+// needs no reference of its own. Refuses anything that is not a Uint32Array, naming what it got.
 Result<std::span<const std::uint32_t>> toCellArray(napi_env env, napi_value value);
 
 // How messages name the type of a JavaScript value (as napi_typeof reports
@@ -31,9 +31,10 @@ Result<std::span<const std::uint32_t>> toCellArray(napi_env env, napi_value valu
 std::string_view valueTypeName(napi_valuetype type) noexcept;
 
 // How a refused value is shown inside a conversion message: "Number 42 ",
-// "Object {"a":1}", "function foo(..) ", or the type name alone. Describing
-// runs JavaScript (JSON.stringify, a `name` getter); a failure there is the
-// outcome in place of the description.
+// "Object {"a":1}" (a bounded sketch, see value_sketch.hpp), "function
+// foo(..) ", or the type name alone. Describing may run JavaScript (getters,
+// proxy traps, a `name` getter); what that throws is left pending, and the
+// conversion makes it the cause of its error.
 Result<std::string> describeValue(napi_env env, napi_value value);
 
 namespace detail {

@@ -140,6 +140,7 @@ class BindingError {
   bool hasCause() const noexcept { return cause_ != nullptr; }
 
   std::unique_ptr<BindingError> takeCause() noexcept { return std::move(cause_); }
+  void setCause(BindingError cause) { cause_ = std::make_unique<BindingError>(std::move(cause)); }
   ThrownValueRef takeValue() noexcept { return std::move(value_); }
 
  private:

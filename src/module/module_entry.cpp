@@ -5,6 +5,7 @@
 #include <node_api.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "binding/classes.hpp"
 #include "render/renderer_binding.hpp"
@@ -30,6 +31,17 @@ static_assert(std::ranges::all_of(kClassTable, hasOneConstructor),
 
 }  // namespace
 }  // namespace celldelta::binding
+
+// Node.js calls a finalizer while it collects the object, rather than on a
+// later turn of the event loop, only for a module that declares this
+// version; otherwise a synchronous loop that drops renderers holds every
+// frame until it yields. No finalizer here touches JavaScript (they free
+// native records, restore the terminal and report external memory), which is
+// what that promise asks. Hosts that ignore the declaration finalize later,
+// as before.
+extern "C" __attribute__((visibility("default"))) std::int32_t node_api_module_get_api_version_v1() {
+  return NAPI_VERSION_EXPERIMENTAL;
+}
 
 extern "C" __attribute__((visibility("default"))) napi_value napi_register_module_v1(
     napi_env env, napi_value exports) {

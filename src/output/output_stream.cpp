@@ -33,11 +33,13 @@ std::expected<void, OsError> OutputStream::flush() {
   return sendBuffer();
 }
 
-void OutputStream::writeAllAndFlush(std::string_view data, Newlines newlines) {
+std::expected<void, OsError> OutputStream::writeAllAndFlush(std::string_view data,
+                                                            Newlines newlines) {
   const std::lock_guard guard(mutex_);
   const std::size_t lastNewline = newlines == Newlines::none ? kNoNewline : lastNewlineIn(data);
-  (void)writeHeld(data, lastNewline);
-  (void)sendBuffer();
+  auto written = writeHeld(data, lastNewline);
+  auto flushed = sendBuffer();
+  return written ? flushed : written;
 }
 
 // Bytes up to the last newline are a finished line and go out now; the rest

@@ -31,9 +31,9 @@ class OutputStream {
   std::expected<void, OsError> flush();
 
   // writeAll then flush, as one hold of the lock: no other writer's bytes get
-  // in between. A failed writeAll is still followed by the flush; failures
-  // are dropped.
-  void writeAllAndFlush(std::string_view data, Newlines newlines);
+  // in between. A failed writeAll is still followed by the flush; the first
+  // failure is the result.
+  std::expected<void, OsError> writeAllAndFlush(std::string_view data, Newlines newlines);
 
  private:
   // The parts below run with the lock held. lastNewline is the position of
@@ -53,14 +53,16 @@ class OutputStream {
 // The process-wide stream on descriptor 1.
 OutputStream& standardOutput();
 
-// Writes bytes whole and flushes them under one hold of the stream's lock;
-// failures are dropped (a frame that cannot be written is simply lost).
-inline void writeStdout(OutputStream& stream, std::string_view bytes,
+// Writes bytes whole and flushes them under one hold of the stream's lock.
+// True when every byte reached the descriptor (or it is closed, where output
+// is discarded by design); a caller that has nothing to do about a failure
+// may ignore it.
+inline bool writeStdout(OutputStream& stream, std::string_view bytes,
                         Newlines newlines = Newlines::possible) {
-  stream.writeAllAndFlush(bytes, newlines);
+  return stream.writeAllAndFlush(bytes, newlines).has_value();
 }
-inline void writeStdout(std::string_view bytes, Newlines newlines = Newlines::possible) {
-  writeStdout(standardOutput(), bytes, newlines);
+inline bool writeStdout(std::string_view bytes, Newlines newlines = Newlines::possible) {
+  return writeStdout(standardOutput(), bytes, newlines);
 }
 
 }  // namespace celldelta

@@ -47,8 +47,23 @@ struct Trackers {
 // Room one cell may write into: cursor "\e[65535;65535H" (14, from a 16-byte
 // copy), reset (4), then the fixed-size copies of the attribute set (32) and
 // two colours (16 each, of which at most 11 are kept), and a 4-byte
-// character: 77 bytes at most.
+// character with up to two spaces after it: 79 bytes at most.
 constexpr std::size_t kMaxCellBytes = 96;
+
+// No grid row has this number: a tracker holding it says the cursor could
+// be anywhere, so the next cell drawn gets a cursor sequence.
+constexpr std::uint32_t kUnknownRow = 0xFFFFFFFF;
+
+// The one character counted 3 columns (U+17D8) is advanced 1 column by most
+// terminals, which would leave the two cells it covers showing what was
+// there before. Spaces after it cover them on those terminals; since a
+// terminal that advances 3 ends up 2 columns further on, the cursor is
+// taken as unknown afterwards, so both kinds place the next cell right.
+inline char* putCoveredColumns(char* out, unsigned columns, Trackers& t) {
+  for (unsigned k = 1; k < columns; ++k) *out++ = ' ';
+  t.lastRow = kUnknownRow;
+  return out;
+}
 
 // Attributes first: SGR has no way to switch one attribute off that works
 // everywhere, so any change of the set goes through a full reset, which also
@@ -160,6 +175,7 @@ inline __attribute__((always_inline)) char* encodeCellsWith(
       out = putUtf8(out, glyph.ch);
       t.written |= glyph.ch;
       t.lastColumn = column + glyph.columns - 1;
+      if (glyph.columns > 2) out = putCoveredColumns(out, glyph.columns, t);
     }
   }
   state.position = position;
@@ -265,13 +281,14 @@ std::expected<std::string_view, EncodeError> encodeFrame(Renderer& renderer,
   return update->bytes;
 }
 
-std::expected<void, EncodeError> render(Renderer& renderer,
-                                              std::span<const std::uint32_t> cells,
-                                              OutputStream& out) {
+std::expected<Delivery, EncodeError> render(Renderer& renderer,
+                                            std::span<const std::uint32_t> cells,
+                                            OutputStream& out) {
   auto update = encodeFrame(renderer, cells);
   if (!update) return std::unexpected(update.error());
-  writeStdout(out, *update, Newlines::none);
-  return {};
+  if (writeStdout(out, *update, Newlines::none)) return Delivery::whole;
+  renderer.forgetScreen();
+  return Delivery::lost;
 }
 
 }  // namespace celldelta

@@ -51,9 +51,15 @@ std::expected<Update, EncodeError> encodeUpdate(Renderer& renderer,
 std::expected<std::string_view, EncodeError> encodeFrame(
     Renderer& renderer, std::span<const std::uint32_t> cells);
 
-// encodeFrame, then the update written whole to the stream and flushed.
-std::expected<void, EncodeError> render(Renderer& renderer,
-                                              std::span<const std::uint32_t> cells,
-                                              OutputStream& out = standardOutput());
+// Whether all of a frame's update reached the stream's descriptor.
+enum class Delivery { whole, lost };
+
+// encodeFrame, then the update written whole to the stream and flushed. An
+// update that did not all go out (a full disk, a reader that went away)
+// leaves the terminal showing neither frame, so the stored frame is made
+// fresh and the next frame is drawn in full.
+std::expected<Delivery, EncodeError> render(Renderer& renderer,
+                                            std::span<const std::uint32_t> cells,
+                                            OutputStream& out = standardOutput());
 
 }  // namespace celldelta

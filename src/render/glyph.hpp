@@ -9,6 +9,11 @@
 // left) or more columns than the row has left (a wide character in the last
 // column wraps, and in the bottom-right cell scrolls the screen). What gets
 // stored is always the word itself.
+//
+// U+17D8, the one character of 3 columns, is drawn followed by two spaces
+// (most terminals advance it 1 column). On a terminal that advances 3 those
+// spaces land after its columns, so it is drawn only where they still fit in
+// the row; with 3 or 4 columns left, spaces stand in for all 3 of its columns.
 #include <cstdint>
 
 #include "render/char_width.hpp"
@@ -26,6 +31,7 @@ inline Glyph glyphOf(std::uint32_t cp, std::uint64_t columnsLeft) {
   if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {U' ', 1};
   const unsigned columns = columnCount(static_cast<char32_t>(cp));
   if (columns == 0 || columns > columnsLeft) return {U' ', 1};
+  if (columns > 2 && columns + 2 > columnsLeft) return {U' ', columns};
   return {static_cast<char32_t>(cp), columns};
 }
 

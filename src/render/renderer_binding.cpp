@@ -44,10 +44,17 @@ BindingError encodeFailed(const EncodeError& failure) {
                           " x " + std::to_string(noMemory.height) + " cells");
 }
 
+constexpr std::string_view kDisposed =
+    "This Renderer was disposed: its frame storage is gone, so make a new Renderer";
+
 // What each JavaScript Renderer owns.
 struct RendererObject {
   Renderer renderer;
   ExternalMemory memory;
+  // Frames whose update did not all reach standard output; saturates.
+  std::uint32_t lostFrames = 0;
+  // Set by dispose(), which gives the storage back before the collector does.
+  bool disposed = false;
 
   // After every call that may change what the record holds.
   void reportMemory(napi_env env) noexcept { memory.report(env, renderer.retainedBytes()); }
@@ -59,7 +66,11 @@ void finalizeRenderer(napi_env env, void* data, void* /*hint*/) noexcept {
 }
 
 Result<RendererObject*> record(napi_env env, napi_value self) {
-  return unwrapLive<RendererObject>(env, self, kClassName);
+  auto object = unwrapLive<RendererObject>(env, self, kClassName);
+  if (object && (*object)->disposed) {
+    return std::unexpected(BindingError(BindingStatus::GenericFailure, kDisposed));
+  }
+  return object;
 }
 
 // The two unsigned 16-bit arguments of the constructor and resize.
@@ -188,12 +199,68 @@ struct FrameCall {
   std::span<const std::uint32_t> cells;
 };
 
+Result<napi_value> namedProperty(napi_env env, napi_value object, const char* name) {
+  napi_value value = nullptr;
+  const napi_status read = napi_get_named_property(env, object, name, &value);
+  if (read != napi_ok) {
+    return std::unexpected(BindingError(read, std::string("Failed to read `") + name + "`"));
+  }
+  return value;
+}
+
+// A side as the message shows it: the number as String() has it, else the
+// type of what was there instead.
+std::string sideText(napi_env env, napi_value side) {
+  napi_valuetype type = napi_undefined;
+  napi_value text = nullptr;
+  if (napi_typeof(env, side, &type) == napi_ok && type == napi_number &&
+      napi_coerce_to_string(env, side, &text) == napi_ok) {
+    if (auto digits = toText(env, text)) return *digits;
+  }
+  return std::string(valueTypeName(type));
+}
+
+bool sideIs(napi_env env, napi_value side, std::uint16_t wanted) {
+  napi_valuetype type = napi_undefined;
+  double value = 0;
+  return napi_typeof(env, side, &type) == napi_ok && type == napi_number &&
+         napi_get_value_double(env, side, &value) == napi_ok && value == wanted;
+}
+
+// The cells to draw: the argument itself, or the `cells` of an object that
+// has them (a CellBuffer) once its width and height are the renderer's.
+// Cells of another size would be drawn with the rows cut in the wrong places.
+Result<napi_value> cellsArgument(napi_env env, napi_value argument, const Renderer& renderer) {
+  bool typed = false;
+  napi_valuetype type = napi_undefined;
+  bool hasCells = false;
+  if (napi_is_typedarray(env, argument, &typed) != napi_ok || typed ||
+      napi_typeof(env, argument, &type) != napi_ok || type != napi_object ||
+      napi_has_named_property(env, argument, "cells", &hasCells) != napi_ok || !hasCells) {
+    return argument;
+  }
+  auto width = namedProperty(env, argument, "width");
+  if (!width) return passOn(width);
+  auto height = namedProperty(env, argument, "height");
+  if (!height) return passOn(height);
+  if (!sideIs(env, *width, renderer.width()) || !sideIs(env, *height, renderer.height())) {
+    return std::unexpected(BindingError::rangeError(
+        BindingStatus::InvalidArg,
+        "The cell buffer is " + sideText(env, *width) + " x " + sideText(env, *height) +
+            " cells but the Renderer is " + std::to_string(renderer.width()) + " x " +
+            std::to_string(renderer.height())));
+  }
+  return namedProperty(env, argument, "cells");
+}
+
 Result<FrameCall> frameCall(napi_env env, napi_callback_info info) {
   auto call = fetchCall<1>(env, info);
   if (!call) return passOn(call);
   auto renderer = record(env, call->self);
   if (!renderer) return passOn(renderer);
-  auto cells = toCellArray(env, call->args[0]);
+  auto argument = cellsArgument(env, call->args[0], (*renderer)->renderer);
+  if (!argument) return passOn(argument);
+  auto cells = toCellArray(env, *argument);
   if (!cells) return passOn(cells);
   return FrameCall{*renderer, *cells};
 }
@@ -201,9 +268,11 @@ Result<FrameCall> frameCall(napi_env env, napi_callback_info info) {
 Result<napi_value> renderToStdout(napi_env env, napi_callback_info info) {
   auto frame = frameCall(env, info);
   if (!frame) return passOn(frame);
-  auto drawn = celldelta::render(frame->object->renderer, frame->cells);
-  frame->object->reportMemory(env);
+  RendererObject& object = *frame->object;
+  auto drawn = celldelta::render(object.renderer, frame->cells);
+  object.reportMemory(env);
   if (!drawn) return std::unexpected(encodeFailed(drawn.error()));
+  if (*drawn == Delivery::lost && object.lostFrames != UINT32_MAX) ++object.lostFrames;
   return undefinedResult(env);
 }
 
@@ -278,6 +347,30 @@ Result<napi_value> writeText(napi_env env, napi_callback_info info) {
   return undefinedResult(env);
 }
 
+// Idempotent, as a disposer must be; the object stays, refusing every use.
+Result<napi_value> disposeRecord(napi_env env, napi_callback_info info) {
+  auto call = fetchCall<0>(env, info);
+  if (!call) return passOn(call);
+  auto found = unwrapLive<RendererObject>(env, call->self, kClassName);
+  if (!found) return passOn(found);
+  RendererObject& object = **found;
+  if (!object.disposed) {
+    object.disposed = true;
+    // A grid of no cells asks for no memory, so this cannot fail.
+    (void)object.renderer.resize(0, 0);
+    object.reportMemory(env);
+  }
+  return undefinedResult(env);
+}
+
+Result<napi_value> readLostFrames(napi_env env, napi_callback_info info) {
+  auto call = fetchCall<0>(env, info);
+  if (!call) return passOn(call);
+  auto renderer = record(env, call->self);
+  if (!renderer) return passOn(renderer);
+  return numberResult(env, (*renderer)->lostFrames, kU32Target);
+}
+
 }  // namespace
 
 napi_value rendererConstructor(napi_env env, napi_callback_info info) {
@@ -302,6 +395,14 @@ napi_value rendererHyperlink(napi_env env, napi_callback_info info) {
 
 napi_value rendererLayout(napi_env env, napi_callback_info info) {
   return runCallback(env, [&] { return readLayout(env, info); });
+}
+
+napi_value rendererDispose(napi_env env, napi_callback_info info) {
+  return runCallback(env, [&] { return disposeRecord(env, info); });
+}
+
+napi_value rendererLostFrames(napi_env env, napi_callback_info info) {
+  return runCallback(env, [&] { return readLostFrames(env, info); });
 }
 
 napi_value rendererHeight(napi_env env, napi_callback_info info) {

@@ -281,6 +281,12 @@ char* encodeCells(char* out, const char* limit, std::uint64_t& next, std::uint64
     out = putUtf8(out, glyph.ch);
     t.beyondAscii |= glyph.ch >= 0x80;
     t.lastColumn = column + glyph.columns - 1;
+    if (glyph.columns > 2) {
+      // U+17D8: spaces cover the columns that terminals advancing it by one
+      // leave behind, and the next cell is placed afresh (see glyph.hpp).
+      for (unsigned k = 1; k < glyph.columns; ++k) *out++ = ' ';
+      t.lastRow = 0xFFFFFFFF;
+    }
   }
   next = i;
   return out;

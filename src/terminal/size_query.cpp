@@ -27,10 +27,13 @@ std::optional<TerminalSize> kernelWindowSize() {
 std::expected<TerminalSize, OsError> queryTerminalSize() {
   if (auto size = kernelWindowSize()) return *size;
   // Both run even when the first gives nothing; the error number below is
-  // then whatever errno holds after the second.
+  // then whatever errno holds after the second. A run that had to be cut
+  // short ends the query: the same program would only misbehave again.
   const auto cols = tputValue("cols");
+  if (!cols) return std::unexpected(OsError{0, cols.error().message});
   const auto rows = tputValue("lines");
-  if (cols && rows) return TerminalSize{*cols, *rows};
+  if (!rows) return std::unexpected(OsError{0, rows.error().message});
+  if (*cols && *rows) return TerminalSize{**cols, **rows};
   return std::unexpected(OsError{errno});
 }
 

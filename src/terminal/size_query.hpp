@@ -19,7 +19,8 @@ struct TerminalSize {
 // The window size of the controlling terminal (else of standard output's
 // terminal), exactly as the kernel reports it, zero included. When the kernel
 // request fails, both tput runs decide; if either gives nothing the error
-// carries whatever errno the thread holds by then. Keeps no state.
+// carries whatever errno the thread holds by then, and a run cut short for
+// its output or its time fails with that fault's message. Keeps no state.
 std::expected<TerminalSize, OsError> queryTerminalSize();
 
 }  // namespace celldelta

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -78,26 +80,44 @@ std::optional<pid_t> spawnTput(std::string_view name, int input, int output, int
   return pid;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// What poll may wait, in whole milliseconds rounded up; 0 once it has passed.
+int millisecondsLeft(Clock::time_point deadline) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+enum class Drained { complete, failed, tooMuchOutput, tooSlow };
+
 // Reads both pipes to end of file together, so that a child filling one
-// while the other is being waited on cannot stall. Standard error is dropped.
-bool drain(UniqueFd output, UniqueFd errors, std::string& captured) {
+// while the other is being waited on cannot stall. Standard error is dropped
+// as it comes; standard output stops being read past the limit.
+Drained drain(UniqueFd output, UniqueFd errors, std::string& captured,
+              Clock::time_point deadline) {
   std::array<pollfd, 2> polled{{{output.get(), POLLIN, 0}, {errors.get(), POLLIN, 0}}};
   char buffer[4096];
   while (polled[0].fd >= 0 || polled[1].fd >= 0) {
-    if (::poll(polled.data(), polled.size(), -1) < 0) {
+    // A child that never stops writing keeps poll answering at once.
+    if (Clock::now() >= deadline) return Drained::tooSlow;
+    const int ready = ::poll(polled.data(), polled.size(), millisecondsLeft(deadline));
+    if (ready < 0) {
       if (errno == EINTR) continue;
-      return false;
+      return Drained::failed;
     }
+    if (ready == 0) return Drained::tooSlow;
     for (std::size_t i = 0; i < polled.size(); ++i) {
       if (polled[i].fd < 0 || polled[i].revents == 0) continue;
       const ssize_t got = ::read(polled[i].fd, buffer, sizeof buffer);
       if (got < 0 && errno == EINTR) continue;
-      if (got < 0) return false;
+      if (got < 0) return Drained::failed;
       if (got == 0) polled[i].fd = -1;  // end of file; closed with its owner
-      if (i == 0) captured.append(buffer, static_cast<std::size_t>(got));
+      if (i != 0) continue;
+      captured.append(buffer, static_cast<std::size_t>(got));
+      if (captured.size() > kTputOutputLimit) return Drained::tooMuchOutput;
     }
   }
-  return true;
+  return Drained::complete;
 }
 
 void reap(pid_t pid) {
@@ -105,9 +125,29 @@ void reap(pid_t pid) {
   }
 }
 
+void killAndReap(pid_t pid) {
+  ::kill(pid, SIGKILL);
+  reap(pid);
+}
+
+// A child may close its output and go on running; it gets until the
+// deadline to end. True when it ended by itself.
+bool reapBy(pid_t pid, Clock::time_point deadline) {
+  constexpr timespec kPause{0, 1'000'000};
+  for (;;) {
+    const pid_t ended = ::waitpid(pid, nullptr, WNOHANG);
+    if (ended == pid || (ended < 0 && errno != EINTR)) return true;
+    if (Clock::now() >= deadline) break;
+    ::nanosleep(&kPause, nullptr);
+  }
+  killAndReap(pid);
+  return false;
+}
+
 }  // namespace
 
-std::optional<std::uint16_t> tputValue(std::string_view name) {
+std::expected<std::optional<std::uint16_t>, TputFault> tputValue(std::string_view name) {
+  const Clock::time_point deadline = Clock::now() + kTputTimeLimit;
   auto input = openRetrying("/dev/null", O_RDONLY | O_CLOEXEC);
   if (!input || !liftAboveStandardStreams(*input)) return std::nullopt;
   auto output = makePipe();
@@ -120,9 +160,20 @@ std::optional<std::uint16_t> tputValue(std::string_view name) {
   output->write.reset();
   errors->write.reset();
   std::string captured;
-  const bool complete = drain(std::move(output->read), std::move(errors->read), captured);
-  reap(*pid);
-  if (!complete) return std::nullopt;
+  switch (drain(std::move(output->read), std::move(errors->read), captured, deadline)) {
+    case Drained::complete:
+      break;
+    case Drained::failed:
+      reap(*pid);
+      return std::nullopt;
+    case Drained::tooMuchOutput:
+      killAndReap(*pid);
+      return std::unexpected(kTputTooMuchOutput);
+    case Drained::tooSlow:
+      killAndReap(*pid);
+      return std::unexpected(kTputTooSlow);
+  }
+  if (!reapBy(*pid, deadline)) return std::unexpected(kTputTooSlow);
   return parseTputDigits(captured);
 }
 

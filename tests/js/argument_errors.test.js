@@ -21,6 +21,12 @@ const wrongArray = (name) => `Expected Uint32Array, got ${name}Array`;
 const FRAME = cellArray([['h'], ['i', style({ fg: 1, attrs: 1 })]]);
 const getter = (name) => Object.getOwnPropertyDescriptor(Renderer.prototype, name).get;
 
+function cyclic() {
+  const object = { a: 1 };
+  object.self = object;
+  return object;
+}
+
 function selfNamed() {
   const f = function () {};
   Object.defineProperty(f, 'name', { value: f });
@@ -64,11 +70,18 @@ const CASES = [
   ['writeRaw with a bigint', (r) => r.writeRaw(7n), notText('Unknown'), 'StringExpected'],
   ['writeRaw with { a: 1 }', (r) => r.writeRaw({ a: 1 }), notText('Object {"a":1}'), 'StringExpected'],
   ['writeRaw with an array', (r) => r.writeRaw(['x', 2]), notText('Object ["x",2]'), 'StringExpected'],
-  ['writeRaw with a String object', (r) => r.writeRaw(new String('s')), notText('Object "s"'), 'StringExpected'],
+  ['writeRaw with a String object', (r) => r.writeRaw(new String('s')), notText('Object {"0":"s"}'), 'StringExpected'],
+  // Shown by kind and length, not element by element (tens of megabytes).
+  ['writeRaw with a frame of cells', (r) => r.writeRaw(new Uint32Array(4000000)), notText('Object Uint32Array(4000000)'), 'StringExpected'],
+  ['writeRaw with a Buffer', (r) => r.writeRaw(Buffer.from('hi')), notText('Object Uint8Array(2)'), 'StringExpected'],
+  ['writeRaw with a cyclic object', (r) => r.writeRaw(cyclic()), notText('Object {"a":1,"self":[Circular]}'), 'StringExpected'],
+  ['writeRaw with a BigInt inside an object', (r) => r.writeRaw({ big: 1n, s: 'a"\n' }), notText('Object {"big":1n,"s":"a\\"\\u000a"}'), 'StringExpected'],
+  ['writeRaw with deep nesting', (r) => r.writeRaw({ a: { b: { c: { d: { e: 1 } } } } }), notText('Object {"a":{"b":{"c":{"d":{…}}}}}'), 'StringExpected'],
+  // toJSON is not called: it could do anything.
+  ['writeRaw with an object with toJSON', (r) => r.writeRaw({ toJSON: () => 'x' }), notText('Object {"toJSON":function}'), 'StringExpected'],
   ['writeRaw with a function named foo', (r) => r.writeRaw(function foo() {}), notText('function foo(..) '), 'StringExpected'],
   ['writeRaw with an anonymous function', (r) => r.writeRaw([function () {}][0]), notText('function anonymous(..) '), 'StringExpected'],
   // A description that cannot be made is the error in place of the message.
-  ['writeRaw with an object whose JSON is undefined', (r) => r.writeRaw({ toJSON: () => undefined }), notText('Undefined'), 'StringExpected'],
   ['writeRaw with a function whose name is 5', (r) => r.writeRaw(Object.defineProperty(() => {}, 'name', { value: 5 })), notText('Number 5 '), 'StringExpected'],
   ['writeRaw with a function that is its own name', (r) => r.writeRaw(selfNamed()), notText('Function'), 'StringExpected'],
 ];
@@ -187,5 +200,25 @@ test('TerminalGuard methods on anything but a guard are stopped before they run'
     for (const self of [{}, new Renderer(1, 1), Object.create(TerminalGuard.prototype)]) {
       assert.throws(() => TerminalGuard.prototype[name].call(self), { name: 'TypeError', message: 'Illegal invocation' });
     }
+  }
+});
+
+test('writeRaw describes a large value in a bounded message, cut on a character boundary', () => {
+  const r = new Renderer(1, 1);
+  const huge = [
+    ['a long string inside an object', { s: 'é'.repeat(1e6) }],
+    ['many keys', Object.fromEntries(Array.from({ length: 1000 }, (_, i) => [`k${i}`, i]))],
+    ['a long array', Array.from({ length: 1e5 }, (_, i) => i)],
+    ['a sparse array of ten million', new Array(1e7)],
+    ['a function with a long name', Object.defineProperty(() => {}, 'name', { value: 'n'.repeat(1e6) })],
+  ];
+  for (const [what, value] of huge) {
+    assert.throws(() => r.writeRaw(value), (error) => {
+      assert.equal(error.code, 'StringExpected', what);
+      assert.ok(error.message.length < 300, `${what}: ${error.message.length} characters`);
+      assert.match(error.message, /^Failed to convert JavaScript value `.+…` into native type `std::string`$/u, what);
+      assert.doesNotMatch(error.message, /\ufffd/, what);
+      return true;
+    });
   }
 });

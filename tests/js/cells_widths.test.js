@@ -4,7 +4,8 @@
 // cell of its own with a marker after it, and the update string tells whether
 // the character went out as itself or as a space, and how many columns the
 // encoder moved past it (a cursor sequence before the marker means the
-// encoder's count differs from the gap left for it).
+// encoder's count differs from the gap left for it; a character it counts
+// three columns is followed by spaces over the other two).
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { Renderer } = require('./lib/native.js');
@@ -54,11 +55,16 @@ function parseUpdate(update, count) {
     p = skipCursor(update, p);
     const drawn = String.fromCodePoint(update.codePointAt(p));
     p += drawn.length;
+    let covered = 0;
+    while (update.charCodeAt(p) === 0x20) {
+      covered++;
+      p++;
+    }
     const moved = update.charCodeAt(p) === ESC;
     if (moved) p = skipCursor(update, p);
     assert.equal(update.charCodeAt(p), MARK, `the marker after code point ${k}`);
     p += 1;
-    results.push({ drawn, moved });
+    results.push({ drawn, moved, covered });
   }
   assert.equal(p, update.length);
   return results;
@@ -80,10 +86,11 @@ test('charWidth and the renderer agree on every code point from 0 to 0x10FFFF', 
   const mismatches = [];
   const columns = new Map();
   // One column left for it: the marker follows without a cursor sequence.
-  drawAll(all, 0).forEach(({ drawn, moved }, cp) => {
+  drawAll(all, 0).forEach(({ drawn, moved, covered }, cp) => {
     const want = expected(cp);
     if (drawn !== want.drawn) mismatches.push(`${hex(cp)} drawn as ${JSON.stringify(drawn)}, charWidth says ${JSON.stringify(want.drawn)}`);
-    if (moved) columns.set(cp, null);
+    if (covered > 0) columns.set(cp, 1 + covered);
+    else if (moved) columns.set(cp, null);
     else if (want.columns !== 1) mismatches.push(`${hex(cp)} counted 1 column, charWidth says ${want.columns}`);
   });
   // The rest, with two and then three columns left for them.

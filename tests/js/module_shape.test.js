@@ -77,17 +77,19 @@ test('the Renderer prototype holds the members in order: accessors without sette
   const proto = Renderer.prototype;
   const members = Object.getOwnPropertyNames(proto).filter((key) => key !== 'constructor');
   assert.deepEqual(members, [
-    'clearTexts', 'grapheme', 'height', 'hyperlink', 'layout', 'render', 'renderDiff', 'resize', 'setRowOffset',
-    'width', 'writeRaw',
+    'clearTexts', 'dispose', 'grapheme', 'height', 'hyperlink', 'layout', 'lostFrames', 'render', 'renderDiff',
+    'resize', 'setRowOffset', 'width', 'writeRaw',
   ]);
-  for (const name of ['height', 'layout', 'width']) {
+  assert.deepEqual(Object.getOwnPropertySymbols(proto), [Symbol.dispose]);
+  assert.equal(proto[Symbol.dispose], proto.dispose);
+  for (const name of ['height', 'layout', 'lostFrames', 'width']) {
     const descriptor = Object.getOwnPropertyDescriptor(proto, name);
     assert.equal(typeof descriptor.get, 'function', name);
     assert.equal(descriptor.set, undefined, name);
     assert.equal(descriptor.enumerable, true, name);
     assert.equal(descriptor.configurable, true, name);
   }
-  assertMethods(proto, ['clearTexts', 'grapheme', 'hyperlink', 'render', 'renderDiff', 'resize', 'setRowOffset', 'writeRaw']);
+  assertMethods(proto, ['clearTexts', 'dispose', 'grapheme', 'hyperlink', 'render', 'renderDiff', 'resize', 'setRowOffset', 'writeRaw']);
   assert.deepEqual(Object.keys(new Renderer(1, 1)), [], 'instances carry no own properties');
 });
 
@@ -120,12 +122,19 @@ test('the entry explains why it has no module to give', async (t) => {
   fs.writeFileSync(broken, 'not a module');
   // [what, CELLDELTA_NATIVE, what standard error must say]
   const cases = [
-    ['nothing built', undefined, [/Error: celldelta: no native module for \w+-\w+: no prebuilt .*celldelta\.node and no build .*celldelta\.node/, /CELLDELTA_NATIVE/, /npm run build/, /CMake 3\.25/]],
+    ['nothing built', undefined, [/Error: celldelta: no native module for \w+-\w+: the package has no prebuilt binary for it, and none was built from source\. Build it from source with: node \S+\/scripts\/build\.js \(needs CMake 3\.25/]],
     ['override names a missing file', path.join(dir, 'missing.node'), [/CELLDELTA_NATIVE names .*missing\.node, which does not exist/]],
-    ['override names a broken file', broken, [/cannot load the native module .*broken\.node/, /npm run build/]],
+    ['override names a broken file', broken, [/cannot load the native module .*broken\.node/, /Build it from source with: node \S+\/scripts\/build\.js/]],
+    ['a prebuilt binary that does not load', undefined, [/Error: celldelta: no native module for \w+-\w+: \S+\/prebuilds\/\w+-\w+\/celldelta\.node does not load here \(.*\)\. Build it from source with: node \S+\/scripts\/build\.js/], broken],
   ];
-  for (const [what, override, patterns] of cases) {
+  for (const [what, override, patterns, prebuilt] of cases) {
     await t.test(what, () => {
+      const prebuiltFile = path.join(dir, 'prebuilds', `${process.platform}-${process.arch}`, 'celldelta.node');
+      fs.rmSync(path.join(dir, 'prebuilds'), { recursive: true, force: true });
+      if (prebuilt) {
+        fs.mkdirSync(path.dirname(prebuiltFile), { recursive: true });
+        fs.copyFileSync(prebuilt, prebuiltFile);
+      }
       const env = { ...process.env, CELLDELTA_NATIVE: override };
       if (override === undefined) delete env.CELLDELTA_NATIVE;
       const run = () =>

@@ -1,11 +1,13 @@
 'use strict';
 // The package as a user gets it: `npm pack` (which makes both prebuilt
-// binaries), then installed with npm 12 into an empty project on a PATH with
-// no build tools at all. It must work with no script run, by require, by
-// named import, under a strict type check, and run its demo through `npx`.
-// Then the install script of the installed copy: with a prebuilt binary that
-// loads it does nothing; without one it names, in one line, what a build
-// from source lacks.
+// binaries), then installed with npm 12, pnpm and yarn into empty projects
+// on a PATH with no build tools at all. Each install must succeed without a
+// warning about the package (it has no install script to block), and the
+// package must work at once: by require, by named import, under a strict
+// type check, and running its demo through `npx`. Then where no prebuilt
+// binary loads: require names the platform and the one command that builds
+// from source, and that command names in one line what a build lacks, or,
+// with the tools there, builds a module that require then loads.
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
@@ -18,17 +20,36 @@ const TSC = path.join(ROOT, 'node_modules', '.bin', 'tsc');
 const TARGET = `${process.platform}-${process.arch}`;
 const BUILD_TOOLS = ['cmake', 'g++', 'gcc', 'cc', 'c++'];
 
-// npm 12, from CELLDELTA_NPM12 (npm-cli.js) or the CI cache, installed there once.
-function npm12() {
-  if (process.env.CELLDELTA_NPM12) return process.env.CELLDELTA_NPM12;
-  const cache = path.join(process.env.XDG_CACHE_HOME || path.join(os.homedir(), '.cache'), 'celldelta-ci', 'npm-12');
-  const cli = path.join(cache, 'node_modules', 'npm', 'bin', 'npm-cli.js');
+// A package manager's script: from its environment variable (set by .ci/run)
+// or the CI cache, installed there once from the npm registry.
+function cachedCli(variable, folder, spec, cliPath) {
+  if (process.env[variable]) return process.env[variable];
+  const cache = path.join(process.env.XDG_CACHE_HOME || path.join(os.homedir(), '.cache'), 'celldelta-ci', folder);
+  const cli = path.join(cache, 'node_modules', ...cliPath.split('/'));
   if (!fs.existsSync(cli)) {
     fs.mkdirSync(cache, { recursive: true });
     fs.writeFileSync(path.join(cache, 'package.json'), '{"private":true}\n');
-    run('npm', ['install', '--prefix', cache, '--no-audit', '--no-fund', 'npm@12'], { cwd: cache });
+    run('npm', ['install', '--prefix', cache, '--no-audit', '--no-fund', spec], { cwd: cache });
   }
   return cli;
+}
+
+const npm12 = () => cachedCli('CELLDELTA_NPM12', 'npm-12', 'npm@12', 'npm/bin/npm-cli.js');
+const pnpm = () => cachedCli('CELLDELTA_PNPM', 'pnpm', 'pnpm@latest', 'pnpm/bin/pnpm.mjs');
+const yarn = () => cachedCli('CELLDELTA_YARN', 'yarn-berry', '@yarnpkg/cli-dist@latest', '@yarnpkg/cli-dist/bin/yarn.js');
+
+// Lines of an install's output that warn about this package: a blocked or
+// ignored build, a script that could not run, "Done with warnings".
+function warningsAboutPackage(output) {
+  return output.split('\n').filter((line) =>
+    /done with warnings/i.test(line) || (/celldelta/i.test(line) && /warn|ignored|blocked|script|build|YN0004|YN0007/i.test(line)));
+}
+
+function consumerProject(dir, name) {
+  const project = path.join(dir, name);
+  fs.mkdirSync(project);
+  fs.writeFileSync(path.join(project, 'package.json'), JSON.stringify({ name: 'consumer', version: '1.0.0', private: true }));
+  return project;
 }
 
 // What a fresh shell would have: no module override, and none of the npm_*
@@ -125,13 +146,34 @@ test('the packed package installs with npm 12 and no build tools, and works at o
   for (const tool of BUILD_TOOLS) {
     assert.notEqual(spawnSync('sh', ['-c', `command -v ${tool}`], { env: { PATH } }).status, 0, `${tool} is not on PATH`);
   }
-  const project = path.join(dir, 'project');
-  fs.mkdirSync(project);
-  fs.writeFileSync(path.join(project, 'package.json'), JSON.stringify({ name: 'consumer', version: '1.0.0', private: true }));
-  run(process.execPath, [npm, 'install', path.join(dir, packed.filename), '--no-audit', '--no-fund', '--prefer-offline'],
+  const tarball = path.join(dir, packed.filename);
+  const project = consumerProject(dir, 'project');
+  const npmOutput = run(process.execPath, [npm, 'install', tarball, '--no-audit', '--no-fund', '--prefer-offline'],
     { cwd: project, env: { PATH } });
+  assert.deepEqual(warningsAboutPackage(npmOutput), []);
   const installed = path.join(project, 'node_modules', 'celldelta');
   assert.ok(!fs.existsSync(path.join(installed, 'build')), 'nothing was built');
+
+  // [manager, its script, arguments that add the tarball, options for node to find packages]
+  const managers = [
+    ['pnpm', pnpm(), ['add', tarball], []],
+    // Plug'n'Play, yarn's default: node finds packages through .pnp.cjs.
+    ['yarn', yarn(), ['add', `celldelta@file:${tarball}`], ['--require', './.pnp.cjs']],
+  ];
+  for (const [name, cli, args, nodeOptions] of managers) {
+    await t.test(`${name} installs it without a warning about it, and it works at once`, () => {
+      const consumer = consumerProject(dir, name);
+      // yarn takes a folder without a lockfile for part of a larger project.
+      fs.writeFileSync(path.join(consumer, 'yarn.lock'), '');
+      const r = spawn(process.execPath, [cli, ...args], { cwd: consumer, env: { PATH, HOME: dir } });
+      const output = `${r.stdout}${r.stderr}`;
+      assert.equal(r.status, 0, output);
+      assert.deepEqual(warningsAboutPackage(output), [], output);
+      const drawn = JSON.parse(run(process.execPath, [...nodeOptions, '-e', REQUIRE_SCRIPT], { cwd: consumer, env: { PATH } }));
+      assert.equal(drawn.update, '\x1b[0m\x1b[1;1Hhi');
+      assert.deepEqual(drawn.loaded.map((file) => path.relative(path.dirname(drawn.entry), file)), [path.join('prebuilds', TARGET, 'celldelta.node')]);
+    });
+  }
 
   await t.test('require loads the prebuilt binary', () => {
     const drawn = JSON.parse(run(process.execPath, ['-e', REQUIRE_SCRIPT], { cwd: project, env: { PATH } }));
@@ -163,7 +205,7 @@ test('the packed package installs with npm 12 and no build tools, and works at o
     assert.ok(!out.includes('\x1b'), 'no escape sequence in a pipe');
   });
 
-  await t.test('the install script does nothing when the prebuilt binary loads, else names what it lacks', async (tt) => {
+  await t.test('with no prebuilt binary that loads, require names the command that builds from source, and it works', async (tt) => {
     const script = path.join(installed, 'scripts', 'build.js');
     const prebuilt = path.join(installed, 'prebuilds', TARGET, 'celldelta.node');
     const good = fs.readFileSync(prebuilt);
@@ -172,34 +214,68 @@ test('the packed package installs with npm 12 and no build tools, and works at o
     const cmake = which('cmake');
     const clang = which('clang++');
     assert.ok(cmake && clang, 'these cases need cmake and clang++ 14, whose C++ library headers lack std::expected (Debian 12: apt-get install cmake clang)');
-    // [what, the prebuilt binary, programs on PATH besides node and sh, CXX, what standard error says]
-    const cases = [
-      ['a prebuilt binary that loads', good, {}, undefined, undefined],
-      ['no prebuilt binary, no cmake', undefined, {}, undefined,
-        /^celldelta: there is no prebuilt binary for \S+; building from source needs CMake 3\.25 or later, and there is no cmake \(.*apt-get install cmake.*\)$/],
-      ['a prebuilt binary that does not load, an old cmake', Buffer.from('not a module'), { cmake: oldCmake }, undefined,
-        /^celldelta: the prebuilt binary for \S+ does not load here \(.*\); building from source needs CMake 3\.25 or later, not cmake version 3\.22\.1 /],
-      ['cmake but no compiler', undefined, { cmake }, undefined,
-        /^celldelta: there is no prebuilt binary for \S+; building from source needs a C\+\+ compiler with std::expected \(g\+\+ 12 or later\), and there is none \(.*apt-get install g\+\+.*\)$/],
-      ['a compiler without std::expected', undefined, { cmake, 'clang++': clang }, 'clang++',
-        /^celldelta: there is no prebuilt binary for \S+; building from source needs a C\+\+ compiler with std::expected \(g\+\+ 12 or later\), and clang\+\+ \(.*clang version 1[0-5]\..*\) has none/],
-    ];
-    for (const [what, binary, tools, CXX, message] of cases) {
-      await tt.test(what, () => {
+    const requireError = () => spawn(process.execPath, ['-e', 'require("celldelta")'], { cwd: project, env: { PATH } }).stderr;
+
+    await tt.test('require names the platform and the command', () => {
+      for (const [binary, why] of [[undefined, /the package has no prebuilt binary for it, and none was built from source/],
+        [Buffer.from('not a module'), /prebuilds\/\S+\/celldelta\.node does not load here \(.*\)/]]) {
         if (binary) fs.writeFileSync(prebuilt, binary);
         else fs.rmSync(prebuilt, { force: true });
+        const lines = requireError().split('\n').filter((line) => line.startsWith('Error: '));
+        assert.equal(lines.length, 1, requireError());
+        assert.ok(lines[0].startsWith(`Error: celldelta: no native module for ${TARGET}: `), lines[0]);
+        assert.match(lines[0], why);
+        assert.ok(lines[0].includes(`. Build it from source with: node ${script} (needs CMake 3.25`), lines[0]);
+      }
+    });
+
+    // [what, programs on PATH besides node and sh, CXX, what standard error says]
+    const cases = [
+      ['no cmake', {}, undefined,
+        /^celldelta: building from source needs CMake 3\.25 or later, and there is no cmake \(.*apt-get install cmake.*\)$/],
+      ['an old cmake', { cmake: oldCmake }, undefined,
+        /^celldelta: building from source needs CMake 3\.25 or later, not cmake version 3\.22\.1 /],
+      ['cmake but no compiler', { cmake }, undefined,
+        /^celldelta: building from source needs a C\+\+ compiler with std::expected \(g\+\+ 12 or later\), and there is none \(.*apt-get install g\+\+.*\)$/],
+      ['a compiler without std::expected', { cmake, 'clang++': clang }, 'clang++',
+        /^celldelta: building from source needs a C\+\+ compiler with std::expected \(g\+\+ 12 or later\), and clang\+\+ \(.*clang version 1[0-5]\..*\) has none/],
+    ];
+    for (const [what, tools, CXX, message] of cases) {
+      await tt.test(`the command names in one line what it lacks: ${what}`, () => {
         const bin = toolDir(fs.mkdtempSync(path.join(dir, 'tools-')), { node: process.execPath, ...tools });
-        const r = spawn(process.execPath, [script, '--install'], { cwd: installed, env: { PATH: bin, ...(CXX && { CXX }) } });
-        if (message === undefined) {
-          assert.deepEqual([r.status, r.stdout, r.stderr], [0, '', '']);
-        } else {
-          assert.equal(r.status, 1, r.stdout);
-          assert.equal(r.stdout, '');
-          assert.equal(r.stderr.split('\n').filter(Boolean).length, 1, `one line:\n${r.stderr}`);
-          assert.match(r.stderr.trim(), message);
-        }
+        const r = spawn(process.execPath, [script], { cwd: installed, env: { PATH: bin, ...(CXX && { CXX }) } });
+        assert.equal(r.status, 1, r.stdout);
+        assert.equal(r.stdout, '');
+        assert.equal(r.stderr.split('\n').filter(Boolean).length, 1, `one line:\n${r.stderr}`);
+        assert.match(r.stderr.trim(), message);
         assert.ok(!fs.existsSync(path.join(installed, 'build')), 'nothing was built');
       });
     }
+
+    await tt.test('with the tools, the command builds a module that require loads', () => {
+      fs.rmSync(prebuilt, { force: true });
+      // The full PATH: cmake, the compiler and npm, which fetches the headers.
+      run(process.execPath, [script], { cwd: installed, env: { PATH: process.env.PATH } });
+      const drawn = JSON.parse(run(process.execPath, ['-e', REQUIRE_SCRIPT], { cwd: project, env: { PATH } }));
+      assert.deepEqual(drawn.loaded, [path.join(installed, 'build', 'Release', 'celldelta.node')]);
+      assert.equal(drawn.update, '\x1b[0m\x1b[1;1Hhi');
+      fs.writeFileSync(prebuilt, good);
+    });
   });
+});
+
+test('npm pack in a clone that was never installed says what to run, without a stack', (t) => {
+  const clone = fs.mkdtempSync(path.join(os.tmpdir(), 'celldelta-clone-'));
+  t.after(() => fs.rmSync(clone, { recursive: true, force: true }));
+  const tracked = spawnSync('git', ['ls-files', '-z', '--cached', '--others', '--exclude-standard'], { cwd: ROOT, encoding: 'utf8' });
+  assert.equal(tracked.status, 0, tracked.stderr);
+  for (const file of tracked.stdout.split('\0').filter(Boolean)) {
+    if (!fs.existsSync(path.join(ROOT, file))) continue;
+    fs.mkdirSync(path.dirname(path.join(clone, file)), { recursive: true });
+    fs.copyFileSync(path.join(ROOT, file), path.join(clone, file));
+  }
+  const r = spawn('npm', ['pack', '--dry-run'], { cwd: clone });
+  assert.notEqual(r.status, 0);
+  assert.match(r.stderr, /^celldelta: .*run `npm install` \(or `npm ci`\) in this clone, then pack again$/m);
+  assert.doesNotMatch(r.stderr, /Cannot find module|at Module\._resolveFilename/);
 });

@@ -167,3 +167,19 @@ test('a terminal emulator fed the updates shows every frame as intended', async 
     });
   }
 });
+
+test('U+17D8 counts 3 columns; a terminal that advances 1 shows spaces, not old text, in the other two', async () => {
+  const term = emulator({ cols: 8, rows: 1 });
+  const renderer = new Renderer(8, 1);
+  const row = (chars) => cellArray(chars.map((ch) => [ch]));
+  const frames = [
+    ['abcdefgh', row([...'abcdefgh'])],
+    ['\u17d8  defgh', row(['\u17d8', WIDE_CONTINUATION, WIDE_CONTINUATION, ...'defgh'])],
+    // The cell after its three columns is placed by a cursor sequence.
+    ['\u17d8  Xefgh', row(['\u17d8', WIDE_CONTINUATION, WIDE_CONTINUATION, ...'Xefgh'])],
+  ];
+  for (const [shown, cells] of frames) {
+    await write(term, renderer.renderDiff(cells));
+    assert.equal(term.buffer.active.getLine(0).translateToString(true), shown);
+  }
+});

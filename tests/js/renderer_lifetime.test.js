@@ -1,9 +1,9 @@
 'use strict';
-// A Renderer's frame lives exactly as long as its object.
+// A Renderer's frame lives as long as its object, or until dispose().
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
-const { INDEX } = require('./lib/native.js');
+const { INDEX, Renderer } = require('./lib/native.js');
 
 test('collected renderers give their frame storage back', () => {
   // 60 renderers of 8 MB each, dropped one after the other: without the
@@ -55,4 +55,55 @@ test('a timer loop making large renderers stays bounded without gc()', { timeout
   const { made, peakMb } = runChild(script);
   assert.ok(peakMb <= bound / 2 ** 20, `the process grew to ${peakMb} MB after ${made} renderers`);
   assert.equal(made, 300);
+});
+
+// 300 renderers of 16 MB each, made without yielding to the event loop: the
+// frames must go while the loop runs, by collection or by dispose(), or the
+// child passes the bound (it stops there).
+const LOOP_BOUND = 768 * 2 ** 20;
+const loops = [
+  ['dropped renderers are freed during collection, without a turn of the event loop', 'new Renderer(2000, 1000).render(cells);'],
+  ['dispose() frees a renderer that is still reachable', 'const r = new Renderer(2000, 1000); r.render(cells); r.dispose(); kept.push(r);'],
+  ['[Symbol.dispose]() does the same', 'const r = new Renderer(2000, 1000); r[Symbol.dispose](); kept.push(r);'],
+];
+for (const [name, body] of loops) {
+  test(`a synchronous loop stays bounded: ${name}`, { timeout: 180_000 }, () => {
+    const script = `
+      const { Renderer } = require(${JSON.stringify(INDEX)});
+      const cells = new Uint32Array(4000000).fill(120);
+      const kept = [];
+      let peak = 0;
+      let made = 0;
+      while (made < 300 && peak <= ${LOOP_BOUND}) {
+        ${body}
+        made++;
+        peak = Math.max(peak, process.memoryUsage().rss);
+      }
+      process.stderr.write(JSON.stringify({ made, peakMb: Math.round(peak / 2 ** 20) }));`;
+    const { made, peakMb } = runChild(script);
+    assert.ok(peakMb <= LOOP_BOUND / 2 ** 20, `the process grew to ${peakMb} MB after ${made} renderers`);
+    assert.equal(made, 300);
+  });
+}
+
+test('a disposed renderer refuses every use with one clear error, and disposing again does nothing', () => {
+  const renderer = new Renderer(3, 2);
+  renderer.dispose();
+  renderer.dispose();
+  renderer[Symbol.dispose]();
+  const uses = {
+    width: (r) => r.width,
+    height: (r) => r.height,
+    lostFrames: (r) => r.lostFrames,
+    render: (r) => r.render(new Uint32Array(12)),
+    renderDiff: (r) => r.renderDiff(new Uint32Array(12)),
+    resize: (r) => r.resize(3, 2),
+    setRowOffset: (r) => r.setRowOffset(1),
+    writeRaw: (r) => r.writeRaw(''),
+  };
+  for (const [name, use] of Object.entries(uses)) {
+    assert.throws(() => use(renderer), { message: /^This Renderer was disposed/, code: 'GenericFailure' }, name);
+  }
+  // Other renderers are not affected.
+  assert.equal(new Renderer(3, 2).renderDiff(new Uint32Array(12)).length > 0, true);
 });

@@ -29,6 +29,11 @@ renderer.render(cells);
 const update: string = renderer.renderDiff(cells);
 renderer.resize(width * 2, height);
 renderer.writeRaw(update);
+renderer.render({ cells, width: 2, height: 1 });
+const lost: number = renderer.lostFrames;
+renderer.dispose();
+renderer[Symbol.dispose]();
+void lost;
 
 const options: RendererOptions = { layout: 'rgb', colors: '256', synchronized: true };
 const rich = new Renderer(2, 1, options);
@@ -79,6 +84,10 @@ renderer.width = 3;
 renderer.render([0x41, style]);
 // @ts-expect-error a frame is a Uint32Array, not another typed array
 renderer.renderDiff(new Uint16Array(2));
+// @ts-expect-error the cells of a sized frame are a Uint32Array too
+renderer.render({ cells: [0x41, style], width: 1, height: 1 });
+// @ts-expect-error lostFrames is read-only
+renderer.lostFrames = 0;
 // @ts-expect-error writeRaw takes a string
 renderer.writeRaw(42);
 // @ts-expect-error render returns nothing

@@ -85,11 +85,18 @@ INSTANTIATE_TEST_SUITE_P(
                  {cells({{' '}, {0xD800}, {0x110001}, {0xFFFFFFFE, 0xFF, 0xFF, 0xFF, 0xFE}}), "\x1b[0m\x1b[1;1H "}}},
         Example{"row_offset_wraps_in_16_bits", 1, 2, 65535,
                 {{cells({{'x'}, {'y'}}), "\x1b[0m\x1b[0;1Hx\x1b[1;1Hy"}}},
-        Example{"khmer_sign_counts_three_columns", 5, 1, 0,
-                {{cells({{0x17D8}, kFreshCell, kFreshCell, {'x'}, {'y'}}), "\x1b[0m\x1b[1;1H\xe1\x9f\x98xy"},
+        // The sign counts three columns but most terminals advance one: two
+        // spaces cover the rest, and the next cell is placed by a cursor
+        // sequence, wherever the terminal left the cursor.
+        Example{"khmer_sign_covers_its_columns_with_spaces", 5, 1, 0,
+                {{cells({{0x17D8}, kFreshCell, kFreshCell, {'x'}, {'y'}}), "\x1b[0m\x1b[1;1H\xe1\x9f\x98  \x1b[1;4Hxy"},
                  {cells({{0x17D8}, {'p'}, {'q'}, {'x'}, {'y'}}), "\x1b[0m\x1b[1;2Hpq"}}},
-        Example{"cell_right_of_khmer_sign_gets_cursor", 3, 1, 0,
-                {{cells({{0x17D8}, {'p'}, kFreshCell}), "\x1b[0m\x1b[1;1H\xe1\x9f\x98\x1b[1;2Hp"}}},
+        Example{"khmer_sign_spaces_take_its_style", 5, 1, 0,
+                {{cells({{0x17D8, 1, 2}, {kCont}, {kCont}, {'z', 1, 2}, kFreshCell}),
+                  "\x1b[0m\x1b[1;1H\x1b[38;5;1m\x1b[48;5;2m\xe1\x9f\x98  \x1b[1;4Hz"}}},
+        Example{"cell_right_of_khmer_sign_gets_cursor", 5, 1, 0,
+                {{cells({{0x17D8}, {'p'}, kFreshCell, kFreshCell, kFreshCell}),
+                  "\x1b[0m\x1b[1;1H\xe1\x9f\x98  \x1b[1;2Hp"}}},
         // What a cell holds never reaches the terminal as a control, and
         // never takes a column count the terminal would not: a space instead.
         Example{"control_characters_drawn_as_space_and_stored", 6, 1, 0,
@@ -103,9 +110,13 @@ INSTANTIATE_TEST_SUITE_P(
         Example{"wide_character_in_last_column_drawn_as_space", 3, 2, 0,
                 {{cells({{'a'}, {'b'}, {kWide}, {'c'}, {kWide}, {kCont}}),
                   "\x1b[0m\x1b[1;1Hab \x1b[2;1Hc\xe4\xb8\xad"}}},
-        Example{"khmer_sign_needs_three_columns_left", 4, 1, 0,
-                {{cells({{'a'}, {'b'}, {0x17D8}, {kCont}}), "\x1b[0m\x1b[1;1Hab "},
-                 {cells({{'a'}, {0x17D8}, {kCont}, {kCont}}), "\x1b[0m\x1b[1;2H\xe1\x9f\x98"}}},
+        // Its spaces must fit in the row also where a terminal advances three
+        // columns for it: with fewer than five columns left, spaces stand in
+        // for all of its columns (one space where even three do not fit).
+        Example{"khmer_sign_needs_five_columns_left", 6, 1, 0,
+                {{cells({{'a'}, {'b'}, {'c'}, {'d'}, {0x17D8}, {kCont}}), "\x1b[0m\x1b[1;1Habcd "},
+                 {cells({{'a'}, {'b'}, {0x17D8}, {kCont}, {kCont}, {'z'}}), "\x1b[0m\x1b[1;3H   \x1b[1;6Hz"},
+                 {cells({{'a'}, {0x17D8}, {kCont}, {kCont}, {'y'}, {'z'}}), "\x1b[0m\x1b[1;2H\xe1\x9f\x98  \x1b[1;5Hy"}}},
         Example{"default_colours_after_indexed", 3, 1, 0,
                 {{cells({{'a', 9, 17}, {'b', kDefault, 17}, {'c', kDefault, kDefault}}),
                   "\x1b[0m\x1b[1;1H\x1b[38;5;9m\x1b[48;5;17ma\x1b[39mb\x1b[49mc"}}},

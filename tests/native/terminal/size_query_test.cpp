@@ -127,6 +127,21 @@ INSTANTIATE_TEST_SUITE_P(
         TputCase{"ColsPrintsNothing", ":", "printf '24\\n'", std::nullopt}),
     [](const auto& instance) { return std::string(instance.param.name); });
 
+// A misbehaving tput is not asked a second time.
+TEST(SizeQuery, ATputCutShortEndsTheQueryWithItsReason) {
+  const FakeTput tput("exec sleep 60", "printf '24\\n'");
+  EXPECT_EQ(runInChild([&]() -> std::string {
+              if (!terminal_test::detachFromTerminal()) return "setsid failed";
+              const auto out = tput.dir().path() / "stdout";
+              if (!terminal_test::redirect(out.c_str(), O_WRONLY | O_CREAT, 1)) return "redirect";
+              if (!tput.install()) return "setenv failed";
+              const std::string got = describe(queryTerminalSize());
+              return got == kTputTooSlow.message ? "" : "got " + got;
+            }),
+            "");
+  EXPECT_EQ(tput.calls(), "1 cols\n");
+}
+
 TEST(SizeQuery, FailsWhenThereIsNoTputToAsk) {
   const terminal_test::ScratchDir empty;
   EXPECT_EQ(runInChild([&]() -> std::string {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <linux/close_range.h>
 #include <unistd.h>
 
@@ -31,9 +32,16 @@ TEST(ParseTputDigits, CollectsDigitsAnywhereModulo65536) {
   }
 }
 
-std::string expectValue(std::optional<std::uint16_t> got, std::uint16_t want) {
-  if (got == want) return "";
-  return "want " + std::to_string(want) + ", got " + (got ? std::to_string(*got) : "nothing");
+using TputResult = std::expected<std::optional<std::uint16_t>, TputFault>;
+
+std::string describe(const TputResult& got) {
+  if (!got) return got.error().message;
+  return *got ? std::to_string(**got) : "nothing";
+}
+
+std::string expectValue(const TputResult& got, std::uint16_t want) {
+  if (got && *got == want) return "";
+  return "want " + std::to_string(want) + ", got " + describe(got);
 }
 
 TEST(TputValue, ChildGetsNullInputAndNoDescriptorsBeyondItsThreeStreams) {
@@ -63,9 +71,9 @@ TEST(TputValue, ChildGetsNullInputAndNoDescriptorsBeyondItsThreeStreams) {
 
 // A child filling its error pipe before writing its answer stalls a reader
 // that finishes one pipe before starting the other (the alarm fails it).
+// Standard error is only thrown away, so it has no limit but time.
 TEST(TputValue, ReadsBothPipesTogether) {
-  const FakeTput tput(
-      "head -c 1000000 /dev/zero >&2; head -c 1000000 /dev/zero | tr '\\0' x; printf 42", ":");
+  const FakeTput tput("head -c 1000000 /dev/zero >&2; printf ' %4000s42' ''", ":");
   EXPECT_EQ(runInChild([&]() -> std::string {
               if (!tput.install()) return "setenv failed";
               return expectValue(tputValue("cols"), 42);
@@ -73,12 +81,45 @@ TEST(TputValue, ReadsBothPipesTogether) {
             "");
 }
 
+struct MisbehavingTput {
+  const char* script;
+  const char* want;
+};
+
+// Without the limits, the floods give a number and the others wait as long
+// as the script sleeps (or until the alarm of runInChild fails the test).
+TEST(TputValue, OutputAndTimeAreBoundedAndTheChildIsKilled) {
+  const MisbehavingTput cases[] = {
+      {"head -c 10000000 /dev/zero | tr '\\0' 1", kTputTooMuchOutput.message},
+      {"printf ' %4096s7' ''", kTputTooMuchOutput.message},
+      {"printf 80; exec sleep 60", kTputTooSlow.message},
+      {"printf 80; exec sleep 60 >&- 2>&-", kTputTooSlow.message},
+      // The sleep keeps the pipes open after tput is gone.
+      {"sleep 3 & printf 80", kTputTooSlow.message},
+      {"while :; do echo noise >&2; done", kTputTooSlow.message},
+  };
+  for (const MisbehavingTput& c : cases) {
+    const FakeTput tput(std::string("echo $$ > pid; ") + c.script, ":");
+    EXPECT_EQ(runInChild([&]() -> std::string {
+                if (!tput.install()) return "setenv failed";
+                const std::string got = describe(tputValue("cols"));
+                return got == c.want ? "" : "want \"" + std::string(c.want) + "\", got " + got;
+              }),
+              "")
+        << c.script;
+    // Reaped, so the number names no process (nothing can reuse it this soon).
+    const auto pid = tput.dir().read("pid");
+    ASSERT_TRUE(pid) << c.script;
+    EXPECT_NE(::kill(std::stoi(*pid), 0), 0) << c.script << ": tput still runs";
+  }
+}
+
 TEST(TputValue, NothingWhenTputCannotBeStarted) {
   const terminal_test::ScratchDir empty;
   EXPECT_EQ(runInChild([&]() -> std::string {
               if (::setenv("PATH", empty.path().c_str(), 1) != 0) return "setenv failed";
               const auto got = tputValue("cols");
-              return got ? "want nothing, got " + std::to_string(*got) : "";
+              return got && !*got ? "" : "want nothing, got " + describe(got);
             }),
             "");
 }

@@ -26,6 +26,7 @@ const at: StyleWord | undefined = buffer.styleAt(0, 0);
 const columns: 0 | 1 | 2 | 3 = charWidth(0x4e2d);
 const total: number = textWidth('abc') + (WIDE_CONTINUATION === 0x110000 ? 0 : 1);
 new Renderer(buffer.width, buffer.height).renderDiff(buffer.cells);
+new Renderer(buffer.width, buffer.height).render(buffer);
 
 void [char, at, columns, total];
 
