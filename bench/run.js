@@ -13,6 +13,9 @@
 //   3. celldelta/cells filling a frame with put, beside render() of it
 //      (bench/js/cells-bench.js).
 //   4. celldelta/input decoding pastes, mouse reports and keys (bench/js/input-bench.js).
+//   5. celldelta/ansi: Ink apps through the terminal writer beside Ink alone
+//      and beside an emulator as the screen model, and putAnsi's speed
+//      (bench/js/ansi-bench.js).
 const { spawn, spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
@@ -234,6 +237,10 @@ async function main() {
   if (Native) await require('./js/cells-bench.js').run();
   console.log('');
   runInputBenchmarks();
+  if (Native) {
+    console.log('');
+    await require('./js/ansi-bench.js').run();
+  }
   if (!Native) process.exitCode = 1;
 }
 

@@ -23,7 +23,8 @@ const { putAnsi, createTerminalWriter } = require(path.join(root, 'lib', 'ansi',
 const { Terminal } = require('@xterm/headless');
 const { apps } = require(path.join(root, 'tests', 'js', 'lib', 'ink-apps.js'));
 
-const ROUNDS = 15;
+const ROUNDS = 25;
+const WARM_UP = 5;
 const TARGETS = {
   oneRowDefault: 1 / 20,
   oneRowIncremental: 1 / 1.5,
@@ -85,7 +86,8 @@ const frameBytes = (frame) => frame.reduce((sum, text) => sum + Buffer.byteLengt
 function measureWriter(app, frames) {
   const bytes = [];
   const cpu = [];
-  for (let round = 0; round < ROUNDS; round++) {
+  // The first rounds warm the engine up and are not counted.
+  for (let round = -WARM_UP; round < ROUNDS; round++) {
     let written = 0;
     const output = Object.assign(new EventEmitter(), {
       columns: app.columns, rows: app.rows, isTTY: true,
@@ -105,8 +107,10 @@ function measureWriter(app, frames) {
       writer.flush();
       perFrame.push(written - before);
     }
-    cpu.push(cpuMicros(start) / (frames.length - 1));
-    bytes.push(median(perFrame));
+    if (round >= 0) {
+      cpu.push(cpuMicros(start) / (frames.length - 1));
+      bytes.push(median(perFrame));
+    }
     writer.destroy();
   }
   return { bytes: median(bytes), cpu: median(cpu) };
@@ -152,9 +156,9 @@ async function measureEmulator(app, frames) {
   return { cpu: median(cpu) };
 }
 
-// SGR-heavy lines as a styling library writes them: a 24-bit colour, often
-// bold or underlined, every few characters.
-function styledScreen(columns, rows) {
+// SGR-heavy lines as a styling library writes them for highlighted code: a
+// 24-bit colour, often bold or underlined, on every word.
+function codeScreen(columns, rows) {
   const words = ['const', 'value', '=', 'await', 'fetch(url);', 'if', '(ok)', 'return', 'x;', '//', 'done'];
   const lines = [];
   for (let y = 0; y < rows; y++) {
@@ -175,8 +179,27 @@ function styledScreen(columns, rows) {
   return lines.join('\n');
 }
 
-function measurePutAnsi(columns, rows) {
-  const text = styledScreen(columns, rows);
+// Styled prose: a 16-colour word or phrase now and then, as in log lines.
+function proseScreen(columns, rows) {
+  const words = 'the writer keeps a model of the frame and sends the terminal only the cells that changed'.split(' ');
+  const styles = [['\x1b[32m', '\x1b[39m'], ['\x1b[1m', '\x1b[22m'], ['\x1b[33;1m', '\x1b[0m'], ['\x1b[2m', '\x1b[22m']];
+  const lines = [];
+  for (let y = 0; y < rows; y++) {
+    let line = '';
+    let used = 0;
+    for (let k = y; ; k++) {
+      const word = words[k % words.length];
+      if (used + word.length + 1 > columns) break;
+      const [open, close] = styles[k % styles.length];
+      line += k % 3 === 0 ? `${open}${word}${close} ` : `${word} `;
+      used += word.length + 1;
+    }
+    lines.push(line);
+  }
+  return lines.join('\n');
+}
+
+function measurePutAnsi(columns, rows, text) {
   const bytes = Buffer.byteLength(text);
   const renderer = new Renderer(columns, rows, { layout: 'rgb' });
   const buffer = new CellBuffer(columns, rows, { layout: 'rgb', renderer });
@@ -235,9 +258,12 @@ async function run() {
     checks.push([`${name}: writer CPU ≤ ${TARGETS.cpuMicros} µs per frame`, writerPlain.cpu <= TARGETS.cpuMicros]);
     checks.push([`${name}: ≥ ${TARGETS.cpuVersusEmulator}× less CPU than the emulator pipeline`, cpuRatio >= TARGETS.cpuVersusEmulator]);
   }
-  const put = measurePutAnsi(120, 40);
-  console.log(`\nputAnsi, 120×40 of SGR-heavy text (${fmt(put.bytes)} bytes, ${fmt(100 * put.sgrShare)}% of it SGR): ${fmt(put.mbps)} MB/s`);
-  checks.push([`putAnsi ≥ ${TARGETS.putAnsiMBps} MB/s`, put.mbps >= TARGETS.putAnsiMBps]);
+  console.log('');
+  for (const [name, text] of [['highlighted code, a 24-bit colour on every word', codeScreen(120, 40)], ['styled prose', proseScreen(120, 40)]]) {
+    const put = measurePutAnsi(120, 40, text);
+    console.log(`putAnsi, 120×40 of ${name} (${fmt(put.bytes)} bytes, ${fmt(100 * put.sgrShare)}% of them SGR): ${fmt(put.mbps)} MB/s`);
+    checks.push([`putAnsi ≥ ${TARGETS.putAnsiMBps} MB/s on ${name}`, put.mbps >= TARGETS.putAnsiMBps]);
+  }
   console.log('');
   for (const [what, ok] of checks) console.log(`${verdict(ok)}: ${what}`);
 }
