@@ -7,15 +7,23 @@
 // continuation cells, surrogates, the fresh value) come often, and raw
 // 32-bit words stay possible for both words of a cell.
 //
-// Every update must begin with "\e[0m", be valid UTF-8, hold no control
-// character but the ESC of an SGR or cursor sequence, and draw inside the
-// grid; the stored frame must equal the frame just encoded, and the same
-// frame again must give "\e[0m" alone. When the input asks for frames that
-// keep the double-width rule (a width-2 character is followed by its
-// continuation cell, a continuation cell only follows one), the screen model
-// that replayed every update must show the last frame.
+// The input also picks the renderer's options: the basic or the rgb layout
+// (4 words per cell, with hyperlink ids, underline styles, colour words of
+// every kind and grapheme cluster words), the colour depth, and
+// synchronized output.
+//
+// Every update must begin with "\e[0m" (inside the synchronized brackets
+// when it draws and they are asked for), be valid UTF-8, hold no control
+// character but the ESC of an SGR, cursor or hyperlink sequence, write no
+// colour the depth cannot show, close any link it opened, and draw inside
+// the grid; the stored frame must equal the frame just encoded, and the
+// same frame again must give "\e[0m" alone. When the input asks for frames
+// that keep the double-width rule (a width-2 character or cluster is
+// followed by its continuation cell, a continuation cell only follows one),
+// the screen model that replayed every update must show the last frame.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -25,6 +33,7 @@
 #include <string_view>
 #include <vector>
 
+#include "render/colour_depth.hpp"
 #include "render/frame_encoder.hpp"
 #include "screen_model.hpp"
 
@@ -67,9 +76,60 @@ std::uint32_t styleWord(FuzzedDataProvider& in) {
   return foreground | background << 8 | attributes << 16 | high << 24;
 }
 
-void decodeCell(FuzzedDataProvider& in, std::uint32_t* cell) {
-  cell[0] = codePointWord(in);
-  cell[1] = styleWord(in);
+// The rgb layout's texts: URIs and clusters that the renderer is given
+// (none of the clusters can be made by cells drawn side by side, each holds
+// a character that no cell draws alone).
+constexpr std::array<std::string_view, 3> kUris{"https://a.example/", "x:1", "file:///t%20u?v=w;x"};
+const std::vector<KnownCluster> kClusters{
+    {"\U0001F469\u200D\U0001F4BB", 2}, {"e\u0301", 1}, {"1\uFE0F\u20E3", 2}, {"\u4E2D\u0301", 2},
+    {"\u0301\u0301", 0},  // no base: drawn as a space
+};
+
+constexpr std::array<std::uint32_t, 10> kColourWords{
+    0, 0x01000000, 0x010000FF, 0x0100000F, 0x02000000, 0x02FFFFFF, 0x02808080, 0x03000001, 0x01000105, kFresh,
+};
+
+struct Rgb {
+  std::uint32_t clusterWords[5];
+  std::uint16_t links[3];
+};
+
+std::uint32_t rgbCodePointWord(FuzzedDataProvider& in, const Rgb& rgb) {
+  const auto choice = in.ConsumeIntegral<std::uint8_t>();
+  if (choice % 4 != 0) return codePointWord(in);
+  if (choice & 4) return 0x80000000u | in.ConsumeIntegral<std::uint16_t>();  // mostly unknown
+  return rgb.clusterWords[(choice >> 3) % std::size(rgb.clusterWords)];
+}
+
+std::uint32_t rgbStyleWord(FuzzedDataProvider& in, const Rgb& rgb) {
+  const auto choice = in.ConsumeIntegral<std::uint8_t>();
+  if (choice & 1) return in.ConsumeIntegral<std::uint32_t>();
+  const std::uint32_t attributes = (choice & 2) ? in.ConsumeIntegral<std::uint8_t>() : kAttributeSets[(choice >> 2) & 3];
+  const std::uint32_t underline = (choice >> 4) & 7;
+  const std::uint32_t link = (choice & 0x80) ? rgb.links[in.ConsumeIntegral<std::uint8_t>() % 3] : 0;
+  return link | attributes << 16 | underline << 24;
+}
+
+std::uint32_t colourWord(FuzzedDataProvider& in) {
+  const auto choice = in.ConsumeIntegral<std::uint8_t>();
+  switch (choice % 4) {
+    case 0: return 0x01000000 | in.ConsumeIntegral<std::uint8_t>();
+    case 1: return 0x02000000 | in.ConsumeIntegralInRange<std::uint32_t>(0, 0xFFFFFF);
+    case 2: return kColourWords[(choice >> 2) % kColourWords.size()];
+    default: return in.ConsumeIntegral<std::uint32_t>();
+  }
+}
+
+void decodeCell(FuzzedDataProvider& in, std::uint32_t* cell, const Rgb* rgb) {
+  if (!rgb) {
+    cell[0] = codePointWord(in);
+    cell[1] = styleWord(in);
+    return;
+  }
+  cell[0] = rgbCodePointWord(in, *rgb);
+  cell[1] = rgbStyleWord(in, *rgb);
+  cell[2] = colourWord(in);
+  cell[3] = colourWord(in);
 }
 
 // Columns the character of a code point word takes, as the screen counts
@@ -79,17 +139,26 @@ unsigned wordColumns(std::uint32_t cp) {
   return screenColumns(static_cast<char32_t>(cp));
 }
 
+// The cluster a code point word draws, if it is one the renderer knows.
+const KnownCluster* knownCluster(const Renderer& renderer, std::uint32_t cp) {
+  if (renderer.options().layout != Layout::rgb || !renderer.cluster(cp)) return nullptr;
+  const std::uint32_t number = cp & ~kClusterBit;
+  return number >= 1 && number <= kClusters.size() ? &kClusters[number - 1] : nullptr;
+}
+
 // Mends a frame into one that keeps the double-width rule. A character of
 // three columns has no form in the cell array and becomes 'x'.
-void keepDoubleWidthRule(std::vector<std::uint32_t>& frame, unsigned width, unsigned height) {
+void keepDoubleWidthRule(std::vector<std::uint32_t>& frame, const Renderer& renderer) {
+  const unsigned width = renderer.width(), height = renderer.height(), words = renderer.wordsPerCell();
   for (unsigned y = 0; y < height; ++y) {
     for (unsigned x = 0; x < width; ++x) {
-      std::uint32_t* cell = &frame[2 * (std::size_t{y} * width + x)];
+      std::uint32_t* cell = &frame[words * (std::size_t{y} * width + x)];
       if (cell[0] == WIDE_CONTINUATION) cell[0] = 'c';  // follows no wide character
-      const unsigned columns = wordColumns(cell[0]);
+      const KnownCluster* cluster = knownCluster(renderer, cell[0]);
+      const unsigned columns = cluster ? cluster->columns : wordColumns(cell[0]);
       if (columns == 3) cell[0] = 'x';
       if (columns == 2 && x + 1 < width) {
-        cell[2] = WIDE_CONTINUATION;
+        cell[words] = WIDE_CONTINUATION;
         ++x;
       }
     }
@@ -115,17 +184,33 @@ std::string describeCell(const ScreenCell& cell) {
   }
   char code[16];
   std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cell.ch));
-  return code + std::string(" attrs ") +
-         std::to_string(cell.pen.attributes) + " fg " + std::to_string(cell.pen.foreground) +
-         " bg " + std::to_string(cell.pen.background);
+  return code + std::string(cell.cluster.empty() ? "" : " (cluster)") + " attrs " +
+         std::to_string(cell.pen.attributes) + " underline " + std::to_string(cell.pen.underline) + " fg " +
+         std::to_string(cell.pen.foreground) + " bg " + std::to_string(cell.pen.background) + " link '" +
+         cell.pen.link + "'";
+}
+
+// What a cell of the frame should show, apart from its character.
+Pen intendedPen(const Renderer& renderer, const std::uint32_t* cell) {
+  const bool rgb = renderer.options().layout == Layout::rgb;
+  const CellStyle style = rgb ? styleOfRgb(cell[1], cell[2], cell[3]) : styleOfBasic(cell[1]);
+  const auto written = [&](Colour c) { return colourCode(writtenColour(c, renderer.options().colors).value_or(Colour{})); };
+  Pen pen{.attributes = style.attributes,
+          .underline = static_cast<std::uint8_t>(style.attributes & kUnderlineBit ? style.underline : Underline::single),
+          .foreground = written(style.fg),
+          .background = written(style.bg),
+          .link = rgb ? std::string(renderer.linkUri(style.link)) : std::string()};
+  return pen;
 }
 
 std::string screenMismatch(const ScreenModel& screen, const std::vector<std::uint32_t>& frame,
-                           unsigned width, unsigned height) {
+                           const Renderer& renderer) {
+  const unsigned width = renderer.width(), height = renderer.height(), words = renderer.wordsPerCell();
   for (unsigned y = 0; y < height; ++y) {
     for (unsigned x = 0; x < width; ++x) {
-      const std::uint32_t cp = frame[2 * (std::size_t{y} * width + x)];
-      const std::uint32_t style = frame[2 * (std::size_t{y} * width + x) + 1];
+      const std::uint32_t* cell = &frame[words * (std::size_t{y} * width + x)];
+      const std::uint32_t cp = cell[0];
+      const std::uint32_t style = cell[1];
       const ScreenCell& shown = screen.at(x, y);
       const std::string where = " at column " + std::to_string(x) + ", row " + std::to_string(y);
       if (cp == WIDE_CONTINUATION) {
@@ -137,12 +222,20 @@ std::string screenMismatch(const ScreenModel& screen, const std::vector<std::uin
         continue;
       }
       // A cell equal to the fresh frame is never drawn until it changes.
-      if (cp == kFresh && style == kFresh && shown.kind == ScreenCell::Kind::Unwritten) continue;
-      const ScreenCell want{ScreenCell::Kind::Character, intendedCharacter(cp, width - x), 0,
-                            Pen{static_cast<std::uint8_t>(style >> 16),
-                                static_cast<std::uint8_t>(style),
-                                static_cast<std::uint8_t>(style >> 8)}};
-      if (shown.kind != want.kind || shown.ch != want.ch || !(shown.pen == want.pen)) {
+      const bool fresh = std::all_of(cell, cell + words, [](std::uint32_t w) { return w == kFresh; });
+      if (fresh && shown.kind == ScreenCell::Kind::Unwritten) continue;
+      ScreenCell want{ScreenCell::Kind::Character, intendedCharacter(cp, width - x), 0, intendedPen(renderer, cell), {}};
+      if (renderer.options().layout == Layout::rgb && (cp & kClusterBit)) {
+        const KnownCluster* cluster = knownCluster(renderer, cp);
+        if (cluster && cluster->columns > 0 && cluster->columns <= width - x) {
+          want.cluster = cluster->text;
+          want.ch = shown.ch;  // the cluster's first code point, told by the text
+        } else {
+          want.ch = U' ';
+        }
+      }
+      (void)style;
+      if (shown.kind != want.kind || shown.ch != want.ch || shown.cluster != want.cluster || !(shown.pen == want.pen)) {
         return "cell" + where + " shows " + describeCell(shown) + ", wanted " + describeCell(want);
       }
     }
@@ -158,7 +251,8 @@ std::string screenMismatch(const ScreenModel& screen, const std::vector<std::uin
 }
 
 void checkUpdate(std::string_view update, ScreenModel& screen) {
-  if (!update.starts_with("\x1b[0m")) fail("update does not begin with a reset", update);
+  const std::string_view body = update.starts_with("\x1b[?2026h") ? update.substr(8) : update;
+  if (!body.starts_with("\x1b[0m")) fail("update does not begin with a reset", update);
   if (auto fault = screen.replay(update)) fail(*fault, update);
 }
 
@@ -176,24 +270,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Mostly near the top; sometimes anywhere, the 16-bit wrap included.
   const std::uint16_t rowOffset = (flags & 2) ? in.ConsumeIntegral<std::uint16_t>()
                                               : in.ConsumeIntegralInRange<std::uint16_t>(0, 7);
-  auto renderer = Renderer::create(width, height);
+  const RendererOptions options{.layout = (flags & 4) ? Layout::rgb : Layout::basic,
+                                .colors = static_cast<ColorDepth>((flags >> 3) & 3),
+                                .synchronized = (flags & 0x20) != 0};
+  auto renderer = Renderer::create(width, height, options);
   if (!renderer) return 0;
   renderer->setRowOffset(rowOffset);
-  ScreenModel screen(width, height, rowOffset);
+  Rgb rgb{};
+  for (std::size_t k = 0; k < kClusters.size(); ++k) {
+    const std::string_view text = kClusters[k].text;
+    rgb.clusterWords[k] = renderer->grapheme(text).value();
+  }
+  for (std::size_t k = 0; k < kUris.size(); ++k) rgb.links[k] = renderer->hyperlink(kUris[k]).value();
+  const Rgb* cellTexts = options.layout == Layout::rgb ? &rgb : nullptr;
+  ScreenModel screen(width, height, rowOffset, {options.colors, options.synchronized, kClusters});
 
   const std::size_t cells = std::size_t{width} * height;
-  std::vector<std::uint32_t> frame(2 * cells, kFresh);
+  const std::uint32_t words = renderer->wordsPerCell();
+  std::vector<std::uint32_t> frame(words * cells, kFresh);
   for (int frames = 0; frames < 2 || (in.remaining_bytes() > 0 && frames < 64); ++frames) {
     const auto control = in.ConsumeIntegral<std::uint8_t>();
     if (cells > 0 && (control & 3) == 0) {
-      for (std::size_t i = 0; i < cells; ++i) decodeCell(in, &frame[2 * i]);
+      for (std::size_t i = 0; i < cells; ++i) decodeCell(in, &frame[words * i], cellTexts);
     } else if (cells > 0) {
       for (unsigned edits = (control >> 2) + 1; edits > 0; --edits) {
         const std::size_t i = in.ConsumeIntegralInRange<std::size_t>(0, cells - 1);
-        decodeCell(in, &frame[2 * i]);
+        decodeCell(in, &frame[words * i], cellTexts);
       }
     }
-    if (doubleWidthRule) keepDoubleWidthRule(frame, width, height);
+    if (doubleWidthRule) keepDoubleWidthRule(frame, *renderer);
     auto update = encodeFrame(*renderer, frame);
     if (!update) fail("a frame of the right size was refused", "");
     checkUpdate(*update, screen);
@@ -205,7 +310,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto again = encodeFrame(*renderer, frame);
   if (!again || *again != "\x1b[0m") fail("the same frame again drew more than the reset", again.value_or(""));
   if (doubleWidthRule) {
-    if (const std::string mismatch = screenMismatch(screen, frame, width, height); !mismatch.empty()) {
+    if (const std::string mismatch = screenMismatch(screen, frame, *renderer); !mismatch.empty()) {
       fail(mismatch, "");
     }
   }

@@ -86,10 +86,9 @@ std::uint8_t nearestPaletteIndex(std::uint32_t rgb) noexcept {
 
 std::uint8_t nearestSystemColour(std::uint32_t rgb) noexcept { return nearestSystem(rgb & 0xFFFFFF); }
 
-std::optional<Colour> writtenColour(Colour colour, ColorDepth depth) noexcept {
+Colour detail::downgradedColour(Colour colour, ColorDepth depth) noexcept {
   switch (depth) {
     case ColorDepth::none:
-      return std::nullopt;
     case ColorDepth::truecolor:
       return colour;
     case ColorDepth::palette256:

@@ -20,9 +20,24 @@
 
 namespace celldelta {
 
+namespace detail {
+Colour downgradedColour(Colour colour, ColorDepth depth) noexcept;
+}  // namespace detail
+
+// writtenColour for a depth that shows colours (not none). Inline for the
+// depth that changes nothing, which an encoder asks about for every cell,
+// and with no optional to build and take apart there.
+inline Colour shownColour(Colour colour, ColorDepth depth) noexcept {
+  if (depth == ColorDepth::truecolor) return colour;
+  return detail::downgradedColour(colour, depth);
+}
+
 // The colour to write for `colour` at `depth`; nullopt means no colour SGR
 // at all (depth none), not even the default's 39 / 49.
-std::optional<Colour> writtenColour(Colour colour, ColorDepth depth) noexcept;
+inline std::optional<Colour> writtenColour(Colour colour, ColorDepth depth) noexcept {
+  if (depth == ColorDepth::none) return std::nullopt;
+  return shownColour(colour, depth);
+}
 
 // The 256-colour index nearest to an RGB value, by the palette256 rule.
 std::uint8_t nearestPaletteIndex(std::uint32_t rgb) noexcept;

@@ -41,82 +41,95 @@ constexpr std::size_t kMaxCellBytes =
 // the cell last drawn (style, fg, bg; only the first in the basic layout): a
 // cell with the same words needs no SGR and no OSC 8, which one comparison
 // tells.
+// Colours as one word each (colourCode), so that a comparison is one
+// instruction and the trackers stay in registers.
 struct Trackers {
-  std::array<std::uint32_t, 3> words{};
-  std::uint8_t attributes = 0;
-  Underline underline = Underline::single;
-  std::uint16_t link = 0;
-  Colour fg;
-  Colour bg;
+  std::uint32_t style = 0;
+  std::uint32_t fgWord = 0;
+  std::uint32_t bgWord = 0;
+  std::uint32_t fg = 0;
+  std::uint32_t bg = 0;
   std::uint32_t lastRow = 0xFFFFFFFF;     // no row: the next cell moves the cursor
   std::uint32_t lastColumn = 0xFFFFFFFF;  // the cursor stands at lastColumn + 1
+  std::uint16_t link = 0;
+  std::uint8_t attributes = 0;
+  Underline underline = Underline::single;
   bool beyondAscii = false;
 };
 
-// Three decimal digits at most, as one 4-byte copy.
-struct Decimal {
-  char digits[3];
-  std::uint8_t size;
-};
+// A colour as one word: the kind in the top byte, as the rgb layout's
+// colour words have it for palette and RGB colours; 0 the default.
+constexpr std::uint32_t colourCode(Colour colour) {
+  return static_cast<std::uint32_t>(colour.kind) << 24 | colour.value;
+}
 
-constexpr std::array<Decimal, 256> decimals() {
-  std::array<Decimal, 256> table{};
+// A channel of an RGB colour as its decimal digits and the byte after them
+// (';' or 'm'), packed little-endian into the low bytes of one word, with
+// their count in bits 32-39: one load gives both.
+constexpr std::array<std::uint64_t, 256> channels(char after) {
+  std::array<std::uint64_t, 256> table{};
   for (unsigned n = 0; n < 256; ++n) {
-    Decimal& d = table[n];
-    char* p = d.digits;
-    if (n >= 100) *p++ = static_cast<char>('0' + n / 100);
-    if (n >= 10) *p++ = static_cast<char>('0' + n / 10 % 10);
-    *p++ = static_cast<char>('0' + n % 10);
-    d.size = static_cast<std::uint8_t>(p - d.digits);
+    char text[4] = {};
+    unsigned size = 0;
+    if (n >= 100) text[size++] = static_cast<char>('0' + n / 100);
+    if (n >= 10) text[size++] = static_cast<char>('0' + n / 10 % 10);
+    text[size++] = static_cast<char>('0' + n % 10);
+    text[size++] = after;
+    std::uint64_t entry = std::uint64_t{size} << 32;
+    for (unsigned k = 0; k < 4; ++k) entry |= std::uint64_t{static_cast<unsigned char>(text[k])} << (8 * k);
+    table[n] = entry;
   }
   return table;
 }
 
-constexpr auto kDecimals = decimals();
+constexpr auto kChannelThenSemicolon = channels(';');
+constexpr auto kChannelThenFinal = channels('m');
 
-inline char* putByteNumber(char* out, std::uint32_t n) {
-  const Decimal& d = kDecimals[n & 0xFF];
-  std::memcpy(out, &d, sizeof d);
-  return out + d.size;
+// "\e[38;2;r;g;bm" in fixed-size copies: the opening, then each channel
+// with the byte after it. Every colour of a full redraw may differ, so this
+// is as hot as the cell loop.
+inline char* putRgbSgr(char* out, std::uint32_t rgb, bool background) {
+  std::memcpy(out, background ? "\x1b[48;2;" : "\x1b[38;2;", 8);
+  const std::uint64_t red = kChannelThenSemicolon[(rgb >> 16) & 0xFF];
+  const std::uint64_t green = kChannelThenSemicolon[(rgb >> 8) & 0xFF];
+  const std::uint64_t blue = kChannelThenFinal[rgb & 0xFF];
+  // Each copy is 8 bytes: the count past the text is written over next.
+  char* at = out + 7;
+  std::memcpy(at, &red, 8);
+  at += red >> 32;
+  std::memcpy(at, &green, 8);
+  at += green >> 32;
+  std::memcpy(at, &blue, 8);
+  return at + (blue >> 32);
 }
 
 // "\e[38;2;r;g;bm", "\e[38;5;nm", "\e[39m", "\e[3Nm" / "\e[9Nm" and their
-// background forms.
-char* putColourSgr(char* out, Colour colour, bool background) {
-  const char selector = background ? '4' : '3';
-  switch (colour.kind) {
+// background forms, for a colourCode.
+inline char* putColourSgr(char* out, std::uint32_t code, bool background) {
+  const auto kind = static_cast<Colour::Kind>(code >> 24);
+  const std::uint32_t value = code & 0xFFFFFF;
+  if (kind == Colour::Kind::rgb) [[likely]] return putRgbSgr(out, value, background);
+  const auto& slots = background ? kBackgroundSlots : kForegroundSlots;
+  switch (kind) {
     case Colour::Kind::none:
-      return putColour(out, (background ? kBackgroundSlots : kForegroundSlots)[255]);
+      return putColour(out, slots[255]);
     case Colour::Kind::palette:
-      if (colour.value != 255) {
-        return putColour(out, (background ? kBackgroundSlots : kForegroundSlots)[colour.value]);
-      }
-      out = put(out, "\x1b["sv);
-      *out++ = selector;
-      return put(out, "8;5;255m"sv);
-    case Colour::Kind::system:
-      out = put(out, "\x1b["sv);
-      if (colour.value < 8) {
-        *out++ = selector;
-      } else {
-        out = put(out, background ? "10"sv : "9"sv);
-      }
-      *out++ = static_cast<char>('0' + colour.value % 8);
+      if (value != 255) return putColour(out, slots[value]);
+      std::memcpy(out, background ? "\x1b[48;5;255m" : "\x1b[38;5;255m", 11);
+      return out + 11;
+    case Colour::Kind::system: {
+      // "\e[3Nm", "\e[4Nm", "\e[9Nm", "\e[10Nm"
+      const bool bright = value >= 8;
+      std::memcpy(out, !bright ? (background ? "\x1b[4" : "\x1b[3") : (background ? "\x1b[10" : "\x1b[9"), 4);
+      out += 3 + (bright && background);
+      *out++ = static_cast<char>('0' + value % 8);
       *out++ = 'm';
       return out;
+    }
     case Colour::Kind::rgb:
       break;
   }
-  out = put(out, "\x1b["sv);
-  *out++ = selector;
-  out = put(out, "8;2;"sv);
-  out = putByteNumber(out, colour.value >> 16);
-  *out++ = ';';
-  out = putByteNumber(out, colour.value >> 8);
-  *out++ = ';';
-  out = putByteNumber(out, colour.value);
-  *out++ = 'm';
-  return out;
+  return putRgbSgr(out, value, background);
 }
 
 // The attribute set in bit order, each its own sequence, the underline one
@@ -130,79 +143,126 @@ char* putAttributeSet(char* out, std::uint8_t set, Underline underline) {
   return putAttributes(out, static_cast<std::uint8_t>(set & ~(2 * kUnderlineBit - 1)));
 }
 
-class Pass {
- public:
-  Pass(const Renderer& renderer) : renderer_(renderer), depth_(renderer.options().colors) {
-    // After the leading reset: no attributes, default colours, no link,
-    // which is what all-zero rgb words ask for.
-    if (renderer.options().layout == Layout::basic) t_.words[0] = 0x00FFFF;
-  }
+// What the pass needs to know beyond the cells and the options it was
+// built for: the texts.
+struct Context {
+  const Renderer& renderer;
+};
 
-  // Writes what changes for the cell with style words `words` (as many as
-  // the layout has past the code point word).
-  template <Layout L>
-  char* putStyle(char* out, const std::uint32_t* words) {
-    if constexpr (L == Layout::rgb) {
-      if (words[0] == t_.words[0] && words[1] == t_.words[1] && words[2] == t_.words[2]) return out;
-      t_.words = {words[0], words[1], words[2]};
-      return putStyleChange(out, styleOfRgb(words[0], words[1], words[2]));
-    } else {
-      if (words[0] == t_.words[0]) return out;
-      t_.words[0] = words[0];
-      return putStyleChange(out, styleOfBasic(words[0]));
-    }
-  }
+inline char* closeLink(char* out, Trackers& t) {
+  if (t.link == 0) return out;
+  t.link = 0;
+  return put(out, kLinkClose);
+}
 
-  char* closeLink(char* out) {
-    if (t_.link == 0) return out;
-    t_.link = 0;
+// Opens the link of a cell, or closes the one open; an id that was never
+// given out draws without a link.
+__attribute__((noinline)) char* putLinkChange(char* out, std::uint16_t wanted, std::uint16_t& open,
+                                              const Renderer& renderer) {
+  const std::string_view uri = renderer.linkUri(wanted);
+  if (uri.empty()) {
+    if (open == 0) return out;
+    open = 0;
     return put(out, kLinkClose);
   }
+  out = put(out, kLinkOpen);
+  out = put(out, uri);
+  out = put(out, kLinkEnd);
+  open = wanted;
+  return out;
+}
 
-  Trackers& trackers() { return t_; }
-
- private:
-  char* putStyleChange(char* out, CellStyle wanted) {
-    // SGR has no way to switch one attribute off that works everywhere, so
-    // any change of the set, or of the underline's style, goes through a
-    // full reset, which also drops the colours (from no attributes to some,
-    // none is needed).
-    const bool underlined = wanted.attributes & kUnderlineBit;
-    if (wanted.attributes != t_.attributes || (underlined && wanted.underline != t_.underline)) {
-      if (wanted.attributes == 0 || t_.attributes != 0) {
-        out = put(out, kReset);
-        t_.fg = Colour{};
-        t_.bg = Colour{};
-      }
-      out = putAttributeSet(out, wanted.attributes, wanted.underline);
-      t_.attributes = wanted.attributes;
-      t_.underline = underlined ? wanted.underline : Underline::single;
-    }
-    if (const auto fg = writtenColour(wanted.fg, depth_); fg && *fg != t_.fg) {
-      out = putColourSgr(out, *fg, false);
-      t_.fg = *fg;
-    }
-    if (const auto bg = writtenColour(wanted.bg, depth_); bg && *bg != t_.bg) {
-      out = putColourSgr(out, *bg, true);
-      t_.bg = *bg;
-    }
-    // An id that was never given out draws without a link.
-    const std::string_view uri = renderer_.linkUri(wanted.link);
-    const std::uint16_t link = uri.empty() ? 0 : wanted.link;
-    if (link != t_.link) {
-      if (link == 0) return closeLink(out);
-      out = put(out, kLinkOpen);
-      out = put(out, uri);
-      out = put(out, kLinkEnd);
-      t_.link = link;
-    }
-    return out;
+// The colour code to write for a colour word, as the depth shows it.
+template <Layout L, ColorDepth D>
+inline std::uint32_t shownCode(std::uint32_t word) {
+  if constexpr (L == Layout::rgb && D == ColorDepth::truecolor) {
+    // The code of a palette or RGB word is the word itself.
+    const bool valid = (word >> 24) == (kColourRgb >> 24) || (word & 0xFFFFFF00) == kColourPalette;
+    return valid ? word : 0;
+  } else {
+    const Colour colour = L == Layout::rgb ? colourOfWord(word) : colourOfByte(word);
+    return colourCode(shownColour(colour, D));
   }
+}
 
-  const Renderer& renderer_;
-  ColorDepth depth_;
-  Trackers t_;
-};
+// One colour: nothing when the word is the one last drawn, or when it shows
+// as the colour the terminal already has.
+template <Layout L, ColorDepth D>
+inline char* putColourChange(char* out, std::uint32_t word, std::uint32_t& lastWord, std::uint32_t& code,
+                             bool background) {
+  if (word == lastWord) return out;
+  lastWord = word;
+  const std::uint32_t wanted = shownCode<L, D>(word);
+  if (wanted == code) return out;
+  code = wanted;
+  return putColourSgr(out, wanted, background);
+}
+
+// Writes what changes for a cell whose style words differ from the last.
+// Inlined into the cell loop, so that the trackers stay in registers.
+template <Layout L, ColorDepth D>
+inline __attribute__((always_inline)) char* putStyleChange(char* out, const std::uint32_t* words, Trackers& t, const Context& context) {
+  const std::uint32_t style = words[0];
+  const auto attributes = static_cast<std::uint8_t>(style >> 16);
+  // Without a branch: whether a cell is underlined, and how, is as random
+  // as its attributes.
+  Underline underline = Underline::single;
+  if constexpr (L == Layout::rgb) {
+    const unsigned kind = (style >> 24) & 7;
+    const unsigned styled = (attributes & kUnderlineBit) && kind <= 4 ? kind : 0;
+    underline = static_cast<Underline>(styled);
+  }
+  // SGR has no way to switch one attribute off that works everywhere, so
+  // any change of the set, or of the underline's style, goes through a
+  // full reset, which also drops the colours (from no attributes to some,
+  // none is needed).
+  if (attributes != t.attributes || underline != t.underline) {
+    if (attributes == 0 || t.attributes != 0) {
+      out = put(out, kReset);
+      t.fg = t.bg = 0;
+      t.fgWord = t.bgWord = L == Layout::rgb ? 0 : 0xFF;
+    }
+    out = putAttributeSet(out, attributes, underline);
+    t.attributes = attributes;
+    t.underline = underline;
+  }
+  if constexpr (D != ColorDepth::none) {
+    const std::uint32_t fgWord = L == Layout::rgb ? words[1] : (style & 0xFF);
+    const std::uint32_t bgWord = L == Layout::rgb ? words[2] : ((style >> 8) & 0xFF);
+    out = putColourChange<L, D>(out, fgWord, t.fgWord, t.fg, false);
+    out = putColourChange<L, D>(out, bgWord, t.bgWord, t.bg, true);
+  }
+  if constexpr (L == Layout::rgb) {
+    const auto wantedLink = static_cast<std::uint16_t>(style & 0xFFFF);
+    if (wantedLink != t.link) out = putLinkChange(out, wantedLink, t.link, context.renderer);
+  }
+  return out;
+}
+
+// Nothing when the cell's style words are those of the cell drawn last.
+template <Layout L, ColorDepth D>
+inline char* putStyle(char* out, const std::uint32_t* words, Trackers& t, const Context& context) {
+  if constexpr (L == Layout::rgb) {
+    if (words[0] == t.style && words[1] == t.fgWord && words[2] == t.bgWord) return out;
+  } else {
+    if (words[0] == t.style) return out;
+  }
+  out = putStyleChange<L, D>(out, words, t, context);
+  t.style = words[0];
+  return out;
+}
+
+// After the leading reset: no attributes, default colours, no link, which
+// is what all-zero rgb words and the basic style word 0x00FFFF ask for.
+template <Layout L>
+Trackers afterReset() {
+  Trackers t;
+  if constexpr (L == Layout::basic) {
+    t.style = 0x00FFFF;
+    t.fgWord = t.bgWord = 0xFF;
+  }
+  return t;
+}
 
 template <Layout L>
 constexpr std::uint32_t kWords = wordsPerCell(L);
@@ -234,12 +294,16 @@ struct Walk {
 // From cell `next` on, writing into [out, limit + kMaxCellBytes); stops
 // early, with `next` at the next changed cell, when the room left might not
 // hold another cell.
-template <Layout L>
+template <Layout L, ColorDepth D>
 char* encodeCells(char* out, const char* limit, std::uint64_t& next, std::uint64_t total,
-                  const std::uint32_t* in, std::uint32_t* stored, const Renderer& renderer, Pass& pass,
+                  const std::uint32_t* in, std::uint32_t* stored, const Context& context, Trackers& trackers,
                   Walk& walk) {
   constexpr std::uint32_t W = kWords<L>;
-  Trackers& t = pass.trackers();
+  const Renderer& renderer = context.renderer;
+  // Worked on in locals, which the compiler can keep in registers.
+  Trackers t = trackers;
+  Position position = walk.position;
+  const std::uint16_t rowOffset = renderer.rowOffset();
   std::uint64_t i = next;
   for (; i < total && out <= limit; i = nextChange<L>(in, stored, i + 1, total)) {
     const std::uint32_t* cell = in + W * i;
@@ -248,20 +312,20 @@ char* encodeCells(char* out, const char* limit, std::uint64_t& next, std::uint64
     // As in the fast path: the right half of a wide character draws nothing.
     if (cp == WIDE_CONTINUATION) continue;
 
-    walk.position.moveTo(i);
-    const std::uint32_t row = walk.position.row();
-    const std::uint32_t column = walk.position.column(i);
+    position.moveTo(i);
+    const std::uint32_t row = position.row();
+    const std::uint32_t column = position.column(i);
     if (column != t.lastColumn + 1 || row != t.lastRow) {
-      out = putCursor(out, walk.rowPrefix, row, column, renderer.rowOffset());
+      out = putCursor(out, walk.rowPrefix, row, column, rowOffset);
     }
-    out = pass.putStyle<L>(out, cell + 1);
+    out = putStyle<L, D>(out, cell + 1, t, context);
     t.lastRow = row;
     t.lastColumn = column;
     if (cp - 0x20 < 0x5F) {  // printable ASCII: itself, one column
       *out++ = static_cast<char>(cp);
       continue;
     }
-    const std::uint64_t columnsLeft = walk.position.rowEnd() - i;
+    const std::uint64_t columnsLeft = position.rowEnd() - i;
     if constexpr (L == Layout::rgb) {
       if (cp & kClusterBit) {
         const auto cluster = renderer.cluster(cp);
@@ -288,38 +352,59 @@ char* encodeCells(char* out, const char* limit, std::uint64_t& next, std::uint64
       t.lastRow = 0xFFFFFFFF;
     }
   }
+  trackers = t;
+  walk.position = position;
   next = i;
   return out;
 }
 
-template <Layout L>
+template <Layout L, ColorDepth D>
 UpdateCharacters encodeLayout(Renderer& renderer, const std::uint32_t* in, std::uint64_t total,
                               std::string& update) {
   std::uint32_t* stored = renderer.previousFrame().words().data();
-  Pass pass(renderer);
+  const Context context{renderer};
+  Trackers trackers = afterReset<L>();
   Walk walk{Position(renderer.width()), {}};
   // Grows the update whenever the room left might not hold one more cell.
   const auto encodeInto = [&](std::uint64_t& i) {
     const std::size_t used = update.size();
     const std::size_t room = std::max(update.capacity(), 2 * used + 2 * kMaxCellBytes);
     update.resize_and_overwrite(room, [&](char* data, std::size_t size) {
-      char* end = encodeCells<L>(data + used, data + size - kMaxCellBytes, i, total, in, stored, renderer,
-                                 pass, walk);
+      char* end = encodeCells<L, D>(data + used, data + size - kMaxCellBytes, i, total, in, stored, context,
+                                 trackers, walk);
       // No link state survives the update.
-      if (i == total) end = pass.closeLink(end);
+      if (i == total) end = closeLink(end, trackers);
       return static_cast<std::size_t>(end - data);
     });
   };
   for (std::uint64_t i = skipUnchanged<L>(in, stored, 0, total); i < total;) encodeInto(i);
-  return pass.trackers().beyondAscii ? UpdateCharacters::beyondAscii : UpdateCharacters::ascii;
+  return trackers.beyondAscii ? UpdateCharacters::beyondAscii : UpdateCharacters::ascii;
+}
+
+}  // namespace
+
+namespace {
+
+// One pass built for each layout and depth, so that neither is asked again
+// per cell.
+template <Layout L>
+UpdateCharacters encodeAtDepth(Renderer& renderer, const std::uint32_t* cells, std::uint64_t total,
+                               std::string& update) {
+  switch (renderer.options().colors) {
+    case ColorDepth::truecolor: return encodeLayout<L, ColorDepth::truecolor>(renderer, cells, total, update);
+    case ColorDepth::palette256: return encodeLayout<L, ColorDepth::palette256>(renderer, cells, total, update);
+    case ColorDepth::palette16: return encodeLayout<L, ColorDepth::palette16>(renderer, cells, total, update);
+    case ColorDepth::none: break;
+  }
+  return encodeLayout<L, ColorDepth::none>(renderer, cells, total, update);
 }
 
 }  // namespace
 
 UpdateCharacters encodeRichChanges(Renderer& renderer, const std::uint32_t* cells, std::uint64_t total,
                                    std::string& update) {
-  if (renderer.options().layout == Layout::rgb) return encodeLayout<Layout::rgb>(renderer, cells, total, update);
-  return encodeLayout<Layout::basic>(renderer, cells, total, update);
+  if (renderer.options().layout == Layout::rgb) return encodeAtDepth<Layout::rgb>(renderer, cells, total, update);
+  return encodeAtDepth<Layout::basic>(renderer, cells, total, update);
 }
 
 }  // namespace celldelta

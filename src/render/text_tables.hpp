@@ -10,7 +10,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <functional>
+#include <map>
 #include <vector>
 
 namespace celldelta {
@@ -22,7 +23,7 @@ class TextTable {
   // The number of text (1..kMaxEntries), an existing one if the text is
   // there already; nullopt when the table is full. May throw std::bad_alloc.
   std::optional<std::uint32_t> intern(std::string_view text) {
-    if (auto found = ids_.find(std::string(text)); found != ids_.end()) return found->second;
+    if (auto found = ids_.find(text); found != ids_.end()) return found->second;
     if (texts_.size() >= kMaxEntries) return std::nullopt;
     texts_.emplace_back(text);
     const auto id = static_cast<std::uint32_t>(texts_.size());
@@ -45,7 +46,7 @@ class TextTable {
 
   // Gives the storage back too.
   void clear() noexcept {
-    std::unordered_map<std::string, std::uint32_t>().swap(ids_);
+    ids_.clear();
     std::vector<std::string>().swap(texts_);
     bytes_ = 0;
   }
@@ -55,12 +56,15 @@ class TextTable {
   std::size_t retainedBytes() const noexcept { return bytes_; }
 
  private:
-  // A hash node and a vector slot per text, beside the text held twice.
+  // A tree node and a vector slot per text, beside the text held twice.
   static constexpr std::size_t kEntryOverhead = 64;
 
   std::size_t bytes_ = 0;
   std::vector<std::string> texts_;
-  std::unordered_map<std::string, std::uint32_t> ids_;
+  // A tree, not a hash table: its one-node allocations need nothing newer
+  // from the C++ runtime than the prebuilt binaries may ask for (a hash
+  // table's bucket arrays do).
+  std::map<std::string, std::uint32_t, std::less<>> ids_;
 };
 
 }  // namespace celldelta

@@ -4,7 +4,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { Renderer } = require('./lib/native.js');
-const { CellBuffer } = require('../../cells.js');
+const { CellBuffer } = require('../../lib/cells/index.js');
 
 function buffer(width, height, text) {
   const made = new CellBuffer(width, height);
