@@ -14,30 +14,51 @@ const SGR_FINAL = 0x6d;
 
 const WORDS = 4;
 const WIDE_CONTINUATION = 0x110000;
+const SPACE = 0x20;
+const ESC = 0x1b;
+const LF = 0x0a;
+const CR = 0x0d;
 const FIRST_MARK = 0x300;
 
-// Printable ASCII text[i, stop) written straight into the cells of an rgb
-// buffer from column col of row y, when nothing about it needs put's rules:
-// it stays inside the row, no wide character is cut at either end, and what
-// follows cannot be a mark on its last letter. Returns the column after it,
-// or -1 to leave the run to put.
-function writeAscii(cells, width, col, y, text, i, stop, st, fg, bg) {
-  const end = col + stop - i;
-  if (col < 0 || end > width) return -1;
+// Where writeAscii left the column.
+let asciiColumn = 0;
+
+// Printable ASCII from text[i] on, written straight into the cells of an rgb
+// buffer from column col of row y, as put would write it: a wide character
+// cut at either end goes whole, the text is clipped at the row's end, and
+// a letter followed by what may be a mark on it is left to put. Returns the
+// index of the first unit not written (i when none was), the column after
+// the last cell written in asciiColumn.
+function writeAscii(cells, width, col, y, text, i, n, st, fg, bg) {
+  if (col < 0 || col >= width) return i;
   const row = WORDS * y * width;
-  if (cells[row + WORDS * col] === WIDE_CONTINUATION) return -1;
-  if (end < width && cells[row + WORDS * end] === WIDE_CONTINUATION) return -1;
-  if (stop < text.length && text.charCodeAt(stop) >= FIRST_MARK) return -1;
-  let p = row + WORDS * col;
-  for (let j = i; j < stop; j++, p += WORDS) {
+  const limit = Math.min(n, i + width - col);
+  let j = i;
+  while (j < limit) {
     const c = text.charCodeAt(j);
-    if (c < 0x20 || c > 0x7e) return -1;
-    cells[p] = c;
+    if (c < 0x20 || c > 0x7e) break;
+    j++;
+  }
+  if (j < n && j > i && text.charCodeAt(j) >= FIRST_MARK) j--;
+  if (j === i) return i;
+  if (cells[row + WORDS * col] === WIDE_CONTINUATION) {
+    for (let c = col - 1; c >= 0; c--) {
+      const continuation = cells[row + WORDS * c] === WIDE_CONTINUATION;
+      cells[row + WORDS * c] = SPACE;
+      if (!continuation) break;
+    }
+  }
+  let p = row + WORDS * col;
+  for (let k = i; k < j; k++, p += WORDS) {
+    cells[p] = text.charCodeAt(k);
     cells[p + 1] = st;
     cells[p + 2] = fg;
     cells[p + 3] = bg;
   }
-  return end;
+  col += j - i;
+  for (let c = col; c < width && cells[row + WORDS * c] === WIDE_CONTINUATION; c++) cells[row + WORDS * c] = SPACE;
+  asciiColumn = col;
+  return j;
 }
 
 function putAnsi(buffer, x, y, text) {
@@ -57,35 +78,36 @@ function putAnsi(buffer, x, y, text) {
   let row = y;
   let lastUri = null;
   let lastId = 0;
-  // The next ESC, LF and CR at or after i (n when there is none), found by
-  // indexOf, which scans far faster than a loop over the units.
-  let nextEsc = -1;
-  let nextLf = -1;
-  let nextCr = -1;
   let i = 0;
   while (i < n) {
-    if (nextEsc < i) nextEsc = indexOrEnd(text, '\x1b', i, n);
-    if (nextLf < i) nextLf = indexOrEnd(text, '\n', i, n);
-    if (nextCr < i) nextCr = indexOrEnd(text, '\r', i, n);
-    const stop = Math.min(nextEsc, nextLf, nextCr);
-    if (stop > i) {
-      const at = direct !== null && row >= 0 && row < height ? writeAscii(direct, width, col, row, text, i, stop, style, fg, bg) : -1;
-      if (at >= 0) col = at;
-      else col = buffer.put(col, row, i === 0 && stop === n ? text : text.slice(i, stop), style, fg, bg);
+    if (direct !== null && row >= 0 && row < height) {
+      const j = writeAscii(direct, width, col, row, text, i, n, style, fg, bg);
+      if (j > i) {
+        col = asciiColumn;
+        i = j;
+        if (i >= n) break;
+      }
     }
-    if (stop >= n) break;
-    if (stop === nextLf) {
+    const c = text.charCodeAt(i);
+    if (c === LF) {
       col = x;
       row++;
-      i = stop + 1;
+      i++;
       continue;
     }
-    if (stop === nextCr) {
+    if (c === CR) {
       col = x;
-      i = stop + 1;
+      i++;
       continue;
     }
-    const after = readSgr(style, fg, bg, text, stop, n);
+    if (c !== ESC) {
+      // Any other text, up to the next ESC, LF or CR, goes through put.
+      const stop = Math.min(indexOrEnd(text, '\x1b', i, n), indexOrEnd(text, '\n', i, n), indexOrEnd(text, '\r', i, n));
+      col = buffer.put(col, row, i === 0 && stop === n ? text : text.slice(i, stop), style, fg, bg);
+      i = stop;
+      continue;
+    }
+    const after = readSgr(style, fg, bg, text, i, n);
     if (after >= 0) {
       style = parsed[0];
       fg = parsed[1];
@@ -93,7 +115,7 @@ function putAnsi(buffer, x, y, text) {
       i = after;
       continue;
     }
-    const end = scanSequence(text, stop);
+    const end = scanSequence(text, i);
     // One left unfinished at the end is skipped whole.
     if (end < 0) break;
     if (found.kind === Kind.CSI && found.final === SGR_FINAL && found.marker === 0 && found.intermediate === 0) {

@@ -34,7 +34,7 @@ const SYNC_OFF = '\x1b[?2026l';
 const isEmptyUpdate = (update) => update === '' || update === RESET;
 
 class TerminalWriter extends Writable {
-  constructor({ output = process.stdout, fullscreen = false, synchronized = false, colors, input = process.stdin } = {}) {
+  constructor({ output = process.stdout, fullscreen = false, synchronized = false, colors, input } = {}) {
     super({ decodeStrings: false });
     if (output === null || typeof output !== 'object' || typeof output.write !== 'function') {
       throw new TypeError('output must be a writable stream');
@@ -46,7 +46,8 @@ class TerminalWriter extends Writable {
     this.isTTY = true;
     this.fullscreen = Boolean(fullscreen);
     this.synchronized = synchronized === true;
-    if (synchronized === 'auto') this._askSynchronized(input);
+    // process.stdin is made only when asked for: making it opens the descriptor.
+    if (synchronized === 'auto') this._askSynchronized(input ?? process.stdin);
     this.colors = colors ?? defaultColors(output);
     this._decoder = new StringDecoder('utf8');
     this._stats = { frames: 0, bytesIn: 0, bytesOut: 0 };
