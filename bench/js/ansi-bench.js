@@ -231,8 +231,8 @@ async function run() {
     ['spinner, 24-bit colour and CJK', all.spinner, null],
   ];
   console.log('celldelta/ansi: bytes and CPU per frame, medians (Ink 8, one run)\n');
-  console.log('| app | size | Ink default B | Ink incremental B | writer B (from default) | writer B (from incremental) | ratio default | ratio incremental | writer CPU µs | @xterm/headless pipeline CPU µs | CPU ratio |');
-  console.log('|---|---|---|---|---|---|---|---|---|---|---|');
+  console.log('| app | Ink default | Ink incremental | through the writer | writer CPU | @xterm/headless as the model |');
+  console.log('|---|---|---|---|---|---|');
   const checks = [];
   for (const [name, app, target] of cases) {
     const plain = await recordInk(all.ink, app, false);
@@ -245,9 +245,14 @@ async function run() {
     const ratioDefault = writerPlain.bytes / inkDefault;
     const ratioIncremental = writerIncremental.bytes / inkIncremental;
     const cpuRatio = emulated.cpu / writerPlain.cpu;
-    console.log(`| ${name} | ${app.columns}×${app.rows} | ${fmt(inkDefault)} | ${fmt(inkIncremental)} | ${fmt(writerPlain.bytes)} | ` +
-      `${fmt(writerIncremental.bytes)} | 1/${fmt(1 / ratioDefault, 1)} | 1/${fmt(1 / ratioIncremental, 1)} | ` +
-      `${fmt(writerPlain.cpu, 1)} | ${fmt(emulated.cpu, 1)} | ${fmt(cpuRatio, 1)}× |`);
+    // The writer draws the same screens from either of Ink's outputs; its
+    // bytes from the incremental one are shown when they differ.
+    const writerBytes = writerPlain.bytes === writerIncremental.bytes
+      ? fmt(writerPlain.bytes)
+      : `${fmt(writerPlain.bytes)} / ${fmt(writerIncremental.bytes)}`;
+    console.log(`| ${name}, ${app.columns}×${app.rows} | ${fmt(inkDefault)} B | ${fmt(inkIncremental)} B | ` +
+      `${writerBytes} B (1/${fmt(1 / ratioDefault, 1)}, 1/${fmt(1 / ratioIncremental, 1)}) | ${fmt(writerPlain.cpu)} µs | ` +
+      `${fmt(emulated.cpu)} µs (${fmt(cpuRatio)}×) |`);
     if (target === 'oneRow') {
       checks.push([`${name}: bytes ≤ 1/20 of Ink default`, ratioDefault <= TARGETS.oneRowDefault]);
       checks.push([`${name}: bytes ≤ 1/1.5 of Ink incremental`, ratioIncremental <= TARGETS.oneRowIncremental]);

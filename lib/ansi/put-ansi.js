@@ -31,30 +31,30 @@ let asciiColumn = 0;
 // the last cell written in asciiColumn.
 function writeAscii(cells, width, col, y, text, i, n, st, fg, bg) {
   if (col < 0 || col >= width) return i;
+  const first = text.charCodeAt(i);
+  if (first < 0x20 || first > 0x7e) return i;
   const row = WORDS * y * width;
-  const limit = Math.min(n, i + width - col);
-  let j = i;
-  while (j < limit) {
-    const c = text.charCodeAt(j);
-    if (c < 0x20 || c > 0x7e) break;
-    j++;
-  }
-  if (j < n && j > i && text.charCodeAt(j) >= FIRST_MARK) j--;
-  if (j === i) return i;
-  if (cells[row + WORDS * col] === WIDE_CONTINUATION) {
+  let p = row + WORDS * col;
+  if (cells[p] === WIDE_CONTINUATION) {
     for (let c = col - 1; c >= 0; c--) {
       const continuation = cells[row + WORDS * c] === WIDE_CONTINUATION;
       cells[row + WORDS * c] = SPACE;
       if (!continuation) break;
     }
   }
-  let p = row + WORDS * col;
-  for (let k = i; k < j; k++, p += WORDS) {
-    cells[p] = text.charCodeAt(k);
+  const limit = Math.min(n, i + width - col);
+  let j = i;
+  for (; j < limit; j++, p += WORDS) {
+    const c = text.charCodeAt(j);
+    if (c < 0x20 || c > 0x7e) break;
+    cells[p] = c;
     cells[p + 1] = st;
     cells[p + 2] = fg;
     cells[p + 3] = bg;
   }
+  // put writes the letter again with the mark.
+  if (j < n && j > i + 1 && text.charCodeAt(j) >= FIRST_MARK) j--;
+  else if (j < n && j === i + 1 && text.charCodeAt(j) >= FIRST_MARK) return i;
   col += j - i;
   for (let c = col; c < width && cells[row + WORDS * c] === WIDE_CONTINUATION; c++) cells[row + WORDS * c] = SPACE;
   asciiColumn = col;
