@@ -204,7 +204,7 @@ function measurePutAnsi(columns, rows, text) {
   const renderer = new Renderer(columns, rows, { layout: 'rgb' });
   const buffer = new CellBuffer(columns, rows, { layout: 'rgb', renderer });
   const rates = [];
-  for (let round = 0; round < ROUNDS; round++) {
+  for (let round = -WARM_UP; round < ROUNDS; round++) {
     let count = 0;
     const start = process.hrtime.bigint();
     let elapsed = 0n;
@@ -213,7 +213,7 @@ function measurePutAnsi(columns, rows, text) {
       count += 20;
       elapsed = process.hrtime.bigint() - start;
     }
-    rates.push((bytes * count) / (Number(elapsed) / 1e9) / 1e6);
+    if (round >= 0) rates.push((bytes * count) / (Number(elapsed) / 1e9) / 1e6);
   }
   const escapes = text.match(/\x1b\[[^m]*m/g).reduce((sum, s) => sum + s.length, 0);
   return { mbps: median(rates), bytes, sgrShare: escapes / text.length };
