@@ -9,7 +9,7 @@
 const { Kind, found, scanSequence, ESC } = require('./escapes.js');
 const { applySgr, withLink, LINK } = require('./sgr.js');
 const { isLink, linkId } = require('./links.js');
-const { Surface } = require('./surface.js');
+const { Surface, WORDS, SPACE, WIDE_CONTINUATION } = require('./surface.js');
 
 const BEL = 0x07;
 const BS = 0x08;
@@ -21,6 +21,7 @@ const DEL = 0x7f;
 const TAB_STOP = 8;
 // An unfinished sequence longer than this is dropped rather than held.
 const MAX_PENDING = 1 << 20;
+const MAX_JUMP = 1000;
 
 const params = new Int32Array(16);
 let paramCount = 0;
@@ -67,7 +68,8 @@ class ScreenModel {
     this.pen = { style: 0, fg: 0, bg: 0 };
     this.x = 0;
     this.y = 0;
-    // The main screen's rows in use: [0, height) as far as the app went.
+    // The main screen's rows in use: [0, height), every row the cursor has
+    // been on, as on a terminal tall enough for the whole frame.
     this.height = 1;
     this.autowrap = true;
     this.cursorVisible = true;
@@ -136,7 +138,8 @@ class ScreenModel {
     if (c === LF || c === 0x0b || c === FF) this.lineFeed();
     else if (c === CR) this.x = 0;
     else if (c === BS) this.x = Math.max(0, Math.min(this.x, this.width - 1) - 1);
-    else if (c === HT) this.x = Math.min(this.width - 1, (Math.floor(Math.min(this.x, this.width - 1) / TAB_STOP) + 1) * TAB_STOP);
+    // A tab while a wrap is pending leaves it pending.
+    else if (c === HT && this.x < this.width) this.x = Math.min(this.width - 1, (Math.floor(this.x / TAB_STOP) + 1) * TAB_STOP);
     else if (c === BEL) this.passthrough.push('\x07');
   }
 
@@ -149,24 +152,25 @@ class ScreenModel {
       return;
     }
     this.y++;
+    this.touch();
   }
 
   // Text without controls, text[start, end), at the cursor.
   print(text, start, end, ascii) {
     const width = this.width;
     if (width === 0) return;
-    const pen = this.pen;
-    const surface = this.active;
     if (this.x >= width) this.wrap();
     const room = width - this.x;
     if (ascii && end - start <= room) {
-      this.x = surface.buffer.put(this.x, this.rowOf(this.y), text.slice(start, end), pen.style, pen.fg, pen.bg);
-      this.touch();
+      this.x = this.putAt(this.x, text.slice(start, end), end - start);
       return;
     }
     if (!ascii) {
-      const col = surface.buffer.put(this.x, this.rowOf(this.y), text.slice(start, end), pen.style, pen.fg, pen.bg);
-      this.touch();
+      if (!this.autowrap) {
+        this.printGraphemes(text.slice(start, end));
+        return;
+      }
+      const col = this.putAt(this.x, text.slice(start, end), -1);
       if (col < width) {
         this.x = col;
         return;
@@ -180,14 +184,13 @@ class ScreenModel {
       if (this.x >= width) {
         if (!this.autowrap) {
           // Without autowrap every further character lands in the last column.
-          surface.buffer.put(width - 1, this.rowOf(this.y), text[end - 1], pen.style, pen.fg, pen.bg);
+          this.putAt(width - 1, text[end - 1], 1);
           return;
         }
         this.wrap();
       }
       const take = Math.min(end - i, width - this.x);
-      this.x = surface.buffer.put(this.x, this.rowOf(this.y), text.slice(i, i + take), pen.style, pen.fg, pen.bg);
-      this.touch();
+      this.x = this.putAt(this.x, text.slice(i, i + take), take);
       i += take;
     }
   }
@@ -196,22 +199,57 @@ class ScreenModel {
   // grapheme, so that one that does not fit goes to the next line whole.
   printGraphemes(text) {
     const width = this.width;
-    const pen = this.pen;
     for (const { segment } of segmenter.segment(text)) {
       const columns = this.scratch.put(0, 0, segment, 0, 0, 0);
       if (columns === 0) continue;
       if (this.x + columns > width) {
         if (this.autowrap) {
           // The cells left at the end of the line are cleared, as a terminal does.
-          if (this.x < width) this.active.buffer.put(this.x, this.rowOf(this.y), segment, pen.style, pen.fg, pen.bg);
+          if (this.x < width) this.putAt(this.x, segment, -1);
           this.wrap();
         } else {
-          this.x = Math.max(0, width - columns);
+          // Without autowrap a character goes to the last column, and one
+          // too wide for it is dropped.
+          this.x = width - 1;
+          if (columns > 1) continue;
         }
       }
-      this.x = this.active.buffer.put(this.x, this.rowOf(this.y), segment, pen.style, pen.fg, pen.bg);
-      this.touch();
+      this.x = this.putAt(this.x, segment, -1);
     }
+  }
+
+  // put of text at column col of the cursor's row (columns: how many it
+  // takes, or -1 when not known), returning the column after it. Half of a
+  // wide character that the text leaves behind becomes a blank in the pen's
+  // colours and attributes, as a terminal blanks it (put keeps its old ones).
+  putAt(col, text, columns) {
+    const surface = this.active;
+    const width = this.width;
+    const pen = this.pen;
+    const row = this.rowOf(this.y);
+    const cells = surface.cells;
+    const base = WORDS * row * width;
+    const leftHalf = col > 0 && col < width && cells[base + WORDS * col] === WIDE_CONTINUATION;
+    // The continuation cells that the text may end on, before it is written.
+    const reach = Math.min(width, col + (columns >= 0 ? columns : 2 * text.length) + 1);
+    let halves = 0;
+    for (let c = Math.max(col + 1, 0); c < reach && c < col + 32; c++) {
+      if (cells[base + WORDS * c] === WIDE_CONTINUATION) halves |= 1 << (c - col);
+    }
+    const after = surface.buffer.put(col, row, text, pen.style, pen.fg, pen.bg);
+    if (leftHalf) this.blankHalf(base, col - 1);
+    if (after > col && after < width && after - col < 32 && (halves & (1 << (after - col))) !== 0) this.blankHalf(base, after);
+    this.touch();
+    return after;
+  }
+
+  blankHalf(base, col) {
+    const cells = this.active.cells;
+    const p = base + WORDS * col;
+    cells[p] = SPACE;
+    cells[p + 1] = this.pen.style;
+    cells[p + 2] = this.pen.fg;
+    cells[p + 3] = this.pen.bg;
   }
 
   wrap() {
@@ -345,7 +383,8 @@ class ScreenModel {
       case 0x4a: // J
         this.eraseDisplay(params[0]);
         return paramCount === 1 && params[0] <= 3;
-      case 0x58: // X
+      case 0x58: // X, which ends a pending wrap as a terminal's does
+        this.x = x;
         this.eraseCells(this.rowOf(this.y), x, x + count(0));
         return true;
       case 0x73: // s
@@ -362,10 +401,11 @@ class ScreenModel {
   }
 
   // Absolute rows count from the first row of the app's output; one far
-  // below the frame is kept within a screen of it.
+  // below the frame is kept within MAX_JUMP rows of it, so that one
+  // sequence cannot make the frame huge.
   absoluteRow(row) {
     if (this.inAlt) return row;
-    return Math.min(row, this.height + this.rows);
+    return Math.min(row, this.height + MAX_JUMP);
   }
 
   moveTo(x, y) {
@@ -374,11 +414,14 @@ class ScreenModel {
     else {
       this.y = Math.max(this.main.first, y);
       this.main.at(this.y);
+      this.touch();
     }
   }
 
+  // Erasing draws the background colour, so the row is part of the frame.
   eraseCells(row, from, to) {
     this.active.erase(row, from, to, this.pen.bg);
+    this.touch();
   }
 
   eraseLine(mode) {
@@ -394,27 +437,29 @@ class ScreenModel {
     const [first, last] = this.inAlt ? [0, this.rows] : [this.main.first, Math.max(this.height, this.y + 1)];
     if (mode === 0) {
       this.eraseLine(0);
-      for (let y = this.y + 1; y < last; y++) this.eraseCells(this.rowOf(y), 0, this.width);
+      for (let y = this.y + 1; y < last; y++) this.active.erase(this.rowOf(y), 0, this.width, this.pen.bg);
     } else if (mode === 1) {
-      for (let y = first; y < this.y; y++) this.eraseCells(this.rowOf(y), 0, this.width);
+      for (let y = first; y < this.y; y++) this.active.erase(this.rowOf(y), 0, this.width, this.pen.bg);
       this.eraseLine(1);
     } else if (mode === 2) {
-      for (let y = first; y < last; y++) this.eraseCells(this.rowOf(y), 0, this.width);
+      for (let y = first; y < last; y++) this.active.erase(this.rowOf(y), 0, this.width, this.pen.bg);
+      this.touch();
     }
+    if (mode !== 1 && !this.inAlt) this.main.fillFrom(last, this.pen.bg);
   }
 
+  // The cursor and the pen, as DECSC saves them (not the modes).
   saveCursor() {
-    this.saved = { x: this.x, y: this.y, pen: { ...this.pen }, autowrap: this.autowrap };
+    this.saved = { x: this.x, y: this.y, style: this.pen.style, fg: this.pen.fg, bg: this.pen.bg };
   }
 
+  // Nothing saved restores the first row, column 0 and a fresh pen.
   restoreCursor() {
-    if (this.saved === null) {
-      this.moveTo(0, this.inAlt ? 0 : this.y);
-      return;
-    }
-    Object.assign(this.pen, this.saved.pen);
-    this.autowrap = this.saved.autowrap;
-    this.moveTo(this.saved.x, this.saved.y);
+    const saved = this.saved ?? { x: 0, y: 0, style: 0, fg: 0, bg: 0 };
+    this.pen.style = saved.style;
+    this.pen.fg = saved.fg;
+    this.pen.bg = saved.bg;
+    this.moveTo(saved.x, saved.y);
   }
 
   modes(on) {

@@ -22,6 +22,9 @@ class Surface {
     this.tall = tall;
     this.base = 0; // the row number of buffer row 0
     this.floor = 0; // rows below this number may be dropped
+    // The background of the rows the app has not reached yet: a terminal
+    // erasing below the cursor erases them too.
+    this.fillBg = 0;
     this.buffer = createBuffer(width, tall ? Math.max(64, 2 * rows) : rows);
     this.blankRows(0, this.buffer.height, 0);
   }
@@ -62,7 +65,7 @@ class Surface {
       const stride = WORDS * this.width;
       const cells = this.buffer.cells;
       cells.copyWithin(0, drop * stride);
-      this.blankRows(this.buffer.height - drop, this.buffer.height, 0);
+      this.blankRows(this.buffer.height - drop, this.buffer.height, this.fillBg);
       this.base += drop;
       needed -= drop;
     }
@@ -76,7 +79,7 @@ class Surface {
     const next = this.createBuffer(width, height);
     this.width = width;
     this.buffer = next;
-    this.blankRows(0, height, 0);
+    this.blankRows(0, height, this.fillBg);
     for (let y = 0; y < Math.min(height, old.height); y++) {
       next.cells.set(old.cells.subarray(WORDS * y * oldWidth, WORDS * (y * oldWidth + keep)), WORDS * y * width);
       // A wide character cut by a narrower edge goes whole.
@@ -128,6 +131,14 @@ class Surface {
       cells[p + 2] = 0;
       cells[p + 3] = bg;
     }
+  }
+
+  // Rows from row number r on, which the app has not reached, erased on
+  // background bg, as those that it reaches later will be.
+  fillFrom(r, bg) {
+    if (bg === this.fillBg) return;
+    this.fillBg = bg;
+    this.blankRows(Math.max(0, r - this.base), this.buffer.height, bg);
   }
 
   // A row of blank cells on background bg, kept for the next erase.

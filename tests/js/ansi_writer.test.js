@@ -7,6 +7,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { createTerminalWriter } = require('../../lib/ansi/index.js');
 const { EmulatorOutput, Reference, emulator, firstDifference, lineCells, screenLines, write } = require('./lib/string-frames.js');
+const { randomSource } = require('./lib/frames.js');
 
 function writerOn(columns, rows, options = {}) {
   const real = emulator(columns, rows);
@@ -19,7 +20,7 @@ function writerOn(columns, rows, options = {}) {
 // chunk; the real screen must show the bottom rows of the reference.
 async function sameAsReference(chunks, { columns = 20, rows = 5 } = {}) {
   const { real, output, writer } = writerOn(columns, rows);
-  const reference = new Reference(columns, rows, 200);
+  const reference = new Reference(columns, rows, 200, { eachUnit: true });
   for (const chunk of chunks) {
     writer.write(chunk);
     writer.flush();
@@ -218,4 +219,39 @@ test('log-update frames through the writer show what they show on a tall termina
     assert.equal(firstDifference(screenLines(real), reference.bottom(rows)), null, `step ${step}`);
   }
   assert.equal(writer.stats.dropped, 0);
+});
+
+test('random writes of every sequence the model follows draw what a terminal draws', async () => {
+  const random = randomSource(0xa115);
+  // Characters whose width every terminal agrees on (emoji are narrow in some).
+  const texts = ['a', 'word ', 'x'.repeat(25), '東京', '한', 'é', '—│', ' '];
+  const pick = () => {
+    const n = random.int(1, 9);
+    const k = random.int(0, 21);
+    switch (k) {
+      case 0: return `\x1b[${n}A`;
+      case 1: return `\x1b[${n}B`;
+      case 2: return `\x1b[${n}C`;
+      case 3: return `\x1b[${n}D`;
+      case 4: return `\x1b[${random.int(1, 25)}G`;
+      case 5: return `\x1b[${random.int(1, 12)};${random.int(1, 25)}H`;
+      case 6: return `\x1b[${random.int(0, 2)}K`;
+      case 7: return `\x1b[${random.int(0, 2)}J`;
+      case 8: return `\x1b[${n}X`;
+      case 9: return `\x1b[${n}E`;
+      case 10: return `\x1b[${n}F`;
+      case 11: return `\x1b[${random.int(1, 12)}d`;
+      case 12: return random.pick(['\r', '\n', '\b', '\t', '\r\n']);
+      case 13: return `\x1b[${random.pick(['0', '1', '4', '7', '31', '44', '38;2;9;99;199', '48;5;22', '22;24', '39;49'])}m`;
+      // Autowrap off is left to the table above: a terminal then lets text
+      // overwrite half of a wide character, which cells cannot hold.
+      case 14: return random.pick(['\x1b7', '\x1b8']);
+      default: return random.pick(texts);
+    }
+  };
+  for (let round = 0; round < 30; round++) {
+    const chunks = Array.from({ length: 6 }, () => Array.from({ length: random.int(1, 12) }, pick).join(''));
+    const difference = await sameAsReference(chunks, { columns: 20, rows: 6 });
+    assert.equal(difference, null, `round ${round}: ${JSON.stringify(chunks)}`);
+  }
 });

@@ -11,9 +11,11 @@ const write = (term, data) => new Promise((resolve) => term.write(data, resolve)
 
 // A stdout for an app or a writer: every write goes to the emulator, in order.
 class EmulatorOutput extends EventEmitter {
-  constructor(term, { columns = term.cols, rows = term.rows } = {}) {
+  constructor(term, { columns = term.cols, rows = term.rows, eachUnit = false } = {}) {
     super();
     this.term = term;
+    this.eachUnit = eachUnit;
+    this.onWritten = () => {};
     this.columns = columns;
     this.rows = rows;
     this.isTTY = true;
@@ -24,7 +26,10 @@ class EmulatorOutput extends EventEmitter {
   write(data, encoding, callback) {
     const text = typeof data === 'string' ? data : Buffer.from(data).toString('utf8');
     this.writes.push(text);
-    this.done = this.done.then(() => write(this.term, text));
+    const pieces = this.eachUnit ? Array.from(text) : [text];
+    for (const piece of pieces) {
+      this.done = this.done.then(() => write(this.term, piece)).then(() => this.onWritten());
+    }
     const done = typeof encoding === 'function' ? encoding : callback;
     if (typeof done === 'function') this.done.then(() => done());
     return true;
@@ -79,27 +84,32 @@ function screenLines(term) {
   return Array.from({ length: term.rows }, (_, y) => lineCells(term, buffer.baseY + y));
 }
 
-// The reference's frame: the rows from its first row down to the lowest
-// that the cursor or any drawing reached so far.
+// The reference's frame: its rows from the first down to the lowest that
+// the cursor reached or that holds a character. With eachUnit, every code
+// point is written on its own, so that the cursor is seen wherever it went.
 class Reference {
-  constructor(columns, rows, tallRows) {
+  constructor(columns, rows, tallRows, { eachUnit = false } = {}) {
     this.term = emulator(columns, tallRows, 0, true);
-    this.output = new EmulatorOutput(this.term, { columns, rows });
+    this.output = new EmulatorOutput(this.term, { columns, rows, eachUnit });
+    this.output.onWritten = () => {
+      this.extent = Math.max(this.extent, this.term.buffer.active.cursorY + 1);
+    };
     this.extent = 1;
   }
 
   settle() {
-    const buffer = this.term.buffer.active;
     let last = this.term.rows - 1;
-    while (last > 0 && lineCells(this.term, last).length === 0) last--;
-    this.extent = Math.max(this.extent, buffer.cursorY + 1, last + 1);
+    while (last > 0 && !lineCells(this.term, last).some((cell) => !cell.startsWith(' /'))) last--;
+    this.extent = Math.max(this.extent, this.term.buffer.active.cursorY + 1, last + 1);
   }
 
-  // The bottom `rows` lines of the frame, padded as a screen would be.
+  // The bottom `rows` lines of the frame; a frame shorter than that is
+  // followed by blank lines, which are not the app's (on a real terminal
+  // they are what was below the cursor when the app started).
   bottom(rows) {
     const from = Math.max(0, this.extent - rows);
     const lines = [];
-    for (let y = from; y < from + rows; y++) lines.push(lineCells(this.term, y));
+    for (let y = from; y < from + rows; y++) lines.push(y < this.extent ? lineCells(this.term, y) : []);
     return lines;
   }
 
