@@ -87,6 +87,13 @@ class TerminalWriter extends Writable {
     this._ended = false;
     this._immediate = null;
     this._syncTimer = null;
+    // The output said to wait ('drain' to come): frames are not drawn
+    // meanwhile, and the drain draws the latest one.
+    this._congested = false;
+    this._onDrain = () => {
+      this._congested = false;
+      this._boundary();
+    };
     this._onResize = () => this._resize();
     if (typeof output.on === 'function') output.on('resize', this._onResize);
   }
@@ -122,7 +129,7 @@ class TerminalWriter extends Writable {
   // A frame boundary now: whatever the app drew reaches the output before
   // this returns.
   flush() {
-    this._boundary();
+    this._boundary(true);
   }
 
   // Every cell of the live region drawn again, for when something else
@@ -131,7 +138,7 @@ class TerminalWriter extends Writable {
     this._renderers.main.resize(this._model.width, this._live);
     this._altDrawn = false;
     this._dirty = true;
-    this._boundary();
+    this._boundary(true);
   }
 
   _write(chunk, encoding, callback) {
@@ -160,7 +167,10 @@ class TerminalWriter extends Writable {
 
   _destroy(error, callback) {
     this._cancelTimers();
-    if (typeof this.output.off === 'function') this.output.off('resize', this._onResize);
+    if (typeof this.output.off === 'function') {
+      this.output.off('resize', this._onResize);
+      this.output.off('drain', this._onDrain);
+    }
     callback(error);
   }
 
@@ -191,7 +201,7 @@ class TerminalWriter extends Writable {
     if (width !== this._model.width || rows !== this._model.rows) {
       if (!this._resized && !this._mainResized && !this.fullscreen) {
         // What the terminal shows now is what it rewraps.
-        this._boundary();
+        this._boundary(true);
         this._usedWidths = this._measureRegion();
       }
       this._resized = true;
@@ -201,10 +211,11 @@ class TerminalWriter extends Writable {
     this.emit('resize');
   }
 
-  _boundary() {
+  // forced: draw even while the output is congested.
+  _boundary(forced = false) {
     this._cancelTimers();
-    if (this._model.syncOpen) this._syncTimer = null;
     if (!this._dirty || this._ended) return;
+    if (this._congested && !forced) return;
     this._dirty = false;
     this._model.settle();
     const parts = this._model.passthrough;
@@ -219,7 +230,11 @@ class TerminalWriter extends Writable {
     if (this.synchronized) text = SYNC_ON + text + SYNC_OFF;
     this._stats.frames++;
     this._stats.bytesOut += Buffer.byteLength(text);
-    this.output.write(text);
+    const accepted = this.output.write(text);
+    if (accepted === false && !this._ended && typeof this.output.once === 'function' && !this._congested) {
+      this._congested = true;
+      this.output.once('drain', this._onDrain);
+    }
   }
 
   // The frame's bytes, or '' when nothing on the terminal changes.
@@ -453,7 +468,7 @@ class TerminalWriter extends Writable {
   // end(): the last frame, then the terminal as the app would leave it: the
   // alternate screen left, the cursor shown at column 0 below the frame.
   _finish() {
-    this._boundary();
+    this._boundary(true);
     this._ended = true;
     const model = this._model;
     let text = RESET;
@@ -470,7 +485,10 @@ class TerminalWriter extends Writable {
     }
     text += SHOW;
     this._cancelTimers();
-    if (typeof this.output.off === 'function') this.output.off('resize', this._onResize);
+    if (typeof this.output.off === 'function') {
+      this.output.off('resize', this._onResize);
+      this.output.off('drain', this._onDrain);
+    }
     this._send(text);
   }
 }

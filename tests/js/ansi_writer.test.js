@@ -255,3 +255,31 @@ test('random writes of every sequence the model follows draw what a terminal dra
     assert.equal(difference, null, `round ${round}: ${JSON.stringify(chunks)}`);
   }
 });
+
+test('while the output asks to wait, frames wait, and the drain draws the latest', async () => {
+  const { real, output, writer } = writerOn(20, 4);
+  let full = true;
+  const write = output.write.bind(output);
+  output.write = (data) => {
+    write(data);
+    return !full;
+  };
+  writer.write('one');
+  await new Promise(setImmediate);
+  writer.write('\rtwo');
+  await new Promise(setImmediate);
+  writer.write('\rthree');
+  await new Promise(setImmediate);
+  assert.equal(output.writes.length, 1, 'nothing more until the drain');
+  full = false;
+  output.emit('drain');
+  assert.equal(output.writes.length, 2);
+  await output.done;
+  assert.deepEqual(screenLines(real)[0].map((cell) => cell[0]).join(''), 'three');
+  full = true;
+  writer.write('\rfour');
+  writer.flush();
+  writer.write('\rfive');
+  writer.flush();
+  assert.equal(output.writes.length, 4, 'flush() writes all the same');
+});
