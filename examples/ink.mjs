@@ -3,7 +3,9 @@
 // the bottom of the screen, a spinner in 24-bit colour and a list whose
 // highlight moves, with no flicker and the scrollback kept. Runs for a few
 // seconds; q ends it sooner. `npm run example:ink`, or:
-//   node examples/ink.mjs [--fullscreen] [--plain]   (--plain: Ink alone, to compare)
+//   node examples/ink.mjs [--fullscreen] [--sync] [--plain]
+// --sync wraps each frame in synchronized output; --plain runs Ink alone,
+// to compare.
 import React, { useEffect, useState } from 'react';
 import { Box, Text, render, useApp, useInput } from 'ink';
 import { createTerminalWriter } from 'celldelta/ansi';
@@ -13,6 +15,7 @@ const SPINNER = '⠋⠙⠹⠸⠼⠴⠦⠧⠇⠏';
 const WORDS = 'the writer keeps a model of the frame and sends the terminal only the cells that changed'.split(' ');
 const fullscreen = process.argv.includes('--fullscreen');
 const plain = process.argv.includes('--plain');
+const synchronized = process.argv.includes('--sync');
 
 function App() {
   const { exit } = useApp();
@@ -64,7 +67,7 @@ function hslHex(hue) {
   return `#${f(0)}${f(8)}${f(4)}`;
 }
 
-const writer = plain ? null : createTerminalWriter({ fullscreen, synchronized: 'auto' });
+const writer = plain ? null : createTerminalWriter({ fullscreen, synchronized });
 const { waitUntilExit } = render(h(App), writer === null ? {} : { stdout: writer });
 await waitUntilExit();
 if (writer !== null) {
