@@ -4,17 +4,19 @@
 // time, the updates are measured and thrown away, and a summary is printed.
 // Nothing touches the terminal, so no escape sequence reaches the pipe.
 const { performance } = require('node:perf_hooks');
+const { CellBuffer } = require('celldelta/cells');
 const { Scene } = require('./scene.js');
 const { FrameStats, median } = require('./stats.js');
-const { FullRedrawMeter, utf8Bytes } = require('./measure.js');
+const { DEMO_RENDERER, FullRedrawMeter, utf8Bytes } = require('./measure.js');
 
 // The clock shows the same time on every run, and the data is seeded, so
 // runs differ only by the measured times that the status line shows.
 const START = new Date(2025, 0, 1, 9, 41, 0).getTime();
 
 function renderFrames({ frames, fps, size: [width, height] }, { Renderer }) {
-  const scene = new Scene({ width, height, startMs: START });
-  const renderer = new Renderer(width, height);
+  // The encoder and layout of the live demo, so the figures are its figures.
+  const renderer = new Renderer(width, height, DEMO_RENDERER);
+  const scene = new Scene({ canvas: new CellBuffer(width, height, { layout: 'rgb', renderer }), startMs: START });
   const full = new FullRedrawMeter(Renderer);
   const stats = new FrameStats();
   const encodeMs = [];

@@ -1,12 +1,11 @@
 'use strict';
 // A framed panel with a title: the widgets draw inside one.
-const { style } = require('celldelta/cells');
 const { putClipped } = require('./text.js');
 
 const PANEL_BG = 234;
-const BORDER = style({ fg: 67, bg: PANEL_BG });
-const TITLE = style({ fg: 231, bg: PANEL_BG, bold: true });
-const INSIDE = style({ fg: 252, bg: PANEL_BG });
+const BORDER = { fg: 67, bg: PANEL_BG };
+const TITLE = { fg: 231, bg: PANEL_BG, bold: true };
+const INSIDE = { fg: 252, bg: PANEL_BG };
 
 // Draws the frame of rect {x, y, w, h} and clears its inside; returns the
 // inner rect.

@@ -3,14 +3,13 @@
 // a ramp of 256-colour palette entries. Quantising is what keeps the updates
 // small: from one frame to the next only the cells on the edges between two
 // colour bands change, not the whole screen.
-const { style } = require('celldelta/cells');
 
 // Deep blue through violet and magenta to orange and gold, all from the
 // 6×6×6 colour cube (palette entries 16–231).
 const RAMP = [17, 18, 19, 20, 55, 56, 92, 128, 164, 200, 199, 198, 203, 209, 215, 221, 227, 228];
 const SHADES = [' ', '·'];
 // Colour band n: ramp entry n + 1 on entry n.
-const BANDS = RAMP.slice(1).map((fg, level) => style({ fg, bg: RAMP[level] }));
+const BANDS = RAMP.slice(1).map((fg, level) => ({ fg, bg: RAMP[level] }));
 // How fast the waves move: slow enough that few cells change per frame.
 const SPEED = 0.5;
 

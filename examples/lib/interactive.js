@@ -1,23 +1,30 @@
 'use strict';
-// The live demo in a terminal: a TerminalGuard around the whole run, a
-// frame every 1/fps seconds drawn with render(), the grid following the
-// terminal's size, keys read in raw mode, and the terminal restored on
-// every way out.
+// The live demo in a terminal, on a Screen: the screen enters the terminal,
+// keeps the grid at the terminal's size, reads keys, paces the frames at
+// --fps and gives the terminal back on every way out (a signal is raised
+// again afterwards, so the exit status tells how the demo ended). It asks
+// the terminal what it is at start: synchronized output and the kitty
+// keyboard protocol are used only where the answers say so.
 const fs = require('node:fs');
 const tty = require('node:tty');
 const { performance } = require('node:perf_hooks');
+const { colorDepth } = require('celldelta/cells');
+const { Screen } = require('celldelta/screen');
 const { Scene } = require('./scene.js');
 const { FrameStats } = require('./stats.js');
-const { readInput } = require('celldelta/input');
-const { FullRedrawMeter, utf8Bytes } = require('./measure.js');
+const { FullRedrawMeter, measuringRenderer, utf8Bytes } = require('./measure.js');
 
-// q, Escape or Ctrl-C; a q inside a paste is part of the paste event.
+// q, Escape or Ctrl-C; a q inside a paste is part of the paste event, and
+// the release of a key (where the terminal reports releases) is no key.
 function isQuit(event) {
-  if (event.type !== 'key') return false;
+  if (event.type !== 'key' || event.action === 'release') return false;
   if (event.ctrl) return event.key === 'c';
   return event.key === 'q' || event.key === 'Q' || event.key === 'escape';
 }
-const EXIT_SIGNALS = { SIGTERM: 15, SIGHUP: 1, SIGINT: 2 };
+const INPUT_EVENTS = ['key', 'mouse', 'paste', 'focus', 'unknown'];
+// Disambiguated keys (Shift+Enter, Ctrl+I apart from Tab) and event types
+// (repeats and releases).
+const KITTY_FLAGS = 1 | 2;
 
 // Keys come from standard input when it is the terminal, else straight from
 // the terminal (as with `… | npm run demo`).
@@ -26,125 +33,102 @@ function openKeys() {
   return new tty.ReadStream(fs.openSync('/dev/tty', 'r'));
 }
 
-// Leaves the guard once, whichever way the demo ends, and reports a failure
-// to restore on standard error (the only place left to say it).
-function restorer(guard) {
-  let left = false;
-  return () => {
-    if (left) return;
-    left = true;
-    try {
-      guard.leave();
-    } catch (error) {
-      process.stderr.write(`demo: could not restore the terminal: ${error.message}\n`);
-    }
-  };
-}
-
-function installExits(restore) {
-  process.on('exit', restore);
-  process.on('uncaughtException', (error) => {
-    restore();
-    process.stderr.write(`demo: ${error?.stack ?? error}\n`);
-    process.exit(1);
-  });
-  for (const [signal, number] of Object.entries(EXIT_SIGNALS)) {
-    process.on(signal, () => {
-      restore();
-      process.exit(128 + number);
-    });
-  }
-}
-
 class LiveDemo {
-  constructor(options, { Renderer, TerminalGuard }) {
+  constructor(options, { Renderer }) {
     this.options = options;
-    // The guard must stay reachable for the whole run: collecting it would
-    // restore the terminal under the demo's feet.
-    this.guard = new TerminalGuard(options.mouse);
-    this.restore = restorer(this.guard);
-    installExits(this.restore);
-    const { cols, rows } = this.sizeOrLeave();
+    // 24-bit colour where the environment says the terminal has it, else
+    // the nearest colours it has.
+    this.colors = colorDepth(process.env, process.stdout);
+    this.screen = new Screen({
+      layout: 'rgb',
+      colors: this.colors,
+      synchronized: 'auto',
+      mouse: options.mouse,
+      fps: options.fps,
+      input: openKeys(),
+      draw: () => this.draw(),
+    });
+    // The demo's own report of an uncaught exception, after the screen is gone.
+    process.on('uncaughtException', (error) => {
+      this.end();
+      process.stderr.write(`demo: ${error?.stack ?? error}\n`);
+      process.exit(1);
+    });
+    const { width, height } = this.screen;
     this.clockStart = performance.now();
-    this.scene = new Scene({ width: cols, height: rows, startMs: Date.now(), mouse: options.mouse });
-    // `screen` draws. `mirror` is given the same frames and sizes, so it
-    // believes the same screen and its renderDiff is the update render() has
-    // just written: its UTF-8 length is the bytes sent. Drawing with
-    // writeRaw(renderDiff()) instead would send the same bytes, but the demo
-    // shows render(), the call an application uses.
-    this.screen = new Renderer(cols, rows);
-    this.mirror = new Renderer(cols, rows);
-    this.full = new FullRedrawMeter(Renderer);
+    this.scene = new Scene({ canvas: this.screen.buffer, startMs: Date.now(), mouse: options.mouse });
+    this.scene.terminal = undefined; // asking
+    // `mirror` is given the same frames and sizes as the screen's renderer,
+    // so it believes the same screen and its renderDiff is the update just
+    // written: its UTF-8 length is the bytes sent.
+    this.Renderer = Renderer;
+    this.mirror = this.mirrorOf(width, height);
+    this.screen.features.then((features) => this.answered(features));
+    this.full = new FullRedrawMeter(Renderer, { colors: this.colors });
     this.stats = new FrameStats();
-    this.resizePending = false;
+    this.screen.on('resize', ({ width, height }) => {
+      this.mirror.resize(width, height);
+      this.scene.resize(width, height, this.now());
+    });
+    this.screen.on('frame', () => this.measure());
+    for (const type of INPUT_EVENTS) this.screen.on(type, (event) => this.onInput(event));
   }
 
-  // The first size query; when it fails the terminal is restored before the
-  // error is reported, so the message lands on the normal screen.
-  sizeOrLeave() {
-    try {
-      return this.guard.getSize();
-    } catch (error) {
-      this.restore();
-      throw error;
+  // With the screen's options of the moment; a new renderer believes the
+  // screen empty, as the screen's own does after it was replaced.
+  mirrorOf(width, height) {
+    return measuringRenderer(this.Renderer, width, height, { colors: this.colors, synchronized: this.screen.synchronized });
+  }
+
+  // The screen has its renderer for these answers by now.
+  answered(features) {
+    if (this.screen.ended) return;
+    const kittyKeyboard = features.kittyKeyboard !== null;
+    if (kittyKeyboard) this.screen.enableKittyKeyboard(KITTY_FLAGS);
+    if (this.screen.synchronized) {
+      this.mirror.dispose();
+      this.mirror = this.mirrorOf(this.screen.width, this.screen.height);
     }
+    const { version, background } = features;
+    this.scene.setTerminal(this.now(), { synchronized: this.screen.synchronized, version, background, kittyKeyboard });
+    this.screen.requestFrame();
   }
 
   now() {
     return performance.now() - this.clockStart;
   }
 
-  start() {
-    process.on('SIGWINCH', () => {
-      this.resizePending = true;
-    });
-    readInput(openKeys(), (event) => this.onInput(event));
-    this.timer = setInterval(() => this.frame(), 1000 / this.options.fps);
-    this.frame();
-  }
-
   onInput(event) {
-    if (isQuit(event)) this.quit();
+    if (isQuit(event)) this.end();
     else this.scene.input(event, this.now());
   }
 
-  quit() {
-    clearInterval(this.timer);
-    this.restore();
-    process.exit(0);
-  }
-
-  // A size query can fail (the terminal went away); the old size stays then.
-  followSize() {
-    this.resizePending = false;
-    let size;
+  // A failure to restore is said on standard error, the only place left.
+  end() {
     try {
-      size = this.guard.getSize();
-    } catch {
-      return;
+      this.screen.end();
+    } catch (error) {
+      process.stderr.write(`demo: could not restore the terminal: ${error.message}\n`);
     }
-    // Resizing also when the size did not change makes the next frame a
-    // full redraw, which repairs whatever the terminal did to the screen.
-    const { cols, rows } = size;
-    this.screen.resize(cols, rows);
-    this.mirror.resize(cols, rows);
-    this.scene.resize(cols, rows, this.now());
   }
 
-  frame() {
-    if (this.resizePending) this.followSize();
-    const t0 = performance.now();
-    const cells = this.scene.draw(t0 - this.clockStart, this.stats);
-    const t1 = performance.now();
-    this.screen.render(cells);
-    const t2 = performance.now();
-    const { width, height } = this.screen;
+  // The scene is an animation: each frame asks for the next.
+  draw() {
+    this.frameStart = performance.now();
+    this.scene.draw(this.frameStart - this.clockStart, this.stats);
+    this.drawn = performance.now();
+    this.screen.requestFrame();
+  }
+
+  measure() {
+    const done = performance.now();
+    const { cells, width, height } = this.screen.buffer;
     this.stats.record({
       sent: utf8Bytes(this.mirror.renderDiff(cells)),
       full: this.full.bytes(cells, width, height),
-      frameMs: t2 - t0,
-      renderMs: t2 - t1,
-      atMs: t2 - this.clockStart,
+      frameMs: done - this.frameStart,
+      renderMs: done - this.drawn,
+      atMs: done - this.clockStart,
     });
     const { throwAfter } = this.options;
     if (throwAfter !== null && this.stats.frames >= throwAfter) {
@@ -154,17 +138,13 @@ class LiveDemo {
 }
 
 function runInteractive(options, celldelta) {
-  let demo;
   try {
-    demo = new LiveDemo(options, celldelta);
+    new LiveDemo(options, celldelta);
   } catch (error) {
-    // The guard could not be made (nothing to leave), or the first size
-    // query failed (and the guard was left).
+    // The screen could not enter the terminal, or gave it back already.
     process.stderr.write(`demo: cannot use the terminal interactively: ${error.message}\n`);
     process.exitCode = 1;
-    return;
   }
-  demo.start();
 }
 
 module.exports = { runInteractive };

@@ -10,7 +10,7 @@ const TWO_COLUMNS_FROM = 70;
 
 // [name, height] with height 0 for the panel that stretches (at least
 // `STRETCH_MIN`, at most `STRETCH_MAX` rows).
-const LEFT = [['clock', 8], ['wide', 6], ['styles', 6]];
+const LEFT = [['clock', 8], ['wide', 6], ['styles', 8]];
 const RIGHT = [['bars', 9], ['log', 0], ['traffic', 4]];
 const STRETCH_MIN = 5;
 const STRETCH_MAX = 14;

@@ -6,12 +6,30 @@
 // sent is the UTF-8 length of that string. A full redraw of a frame is what
 // a renderer that has just been resized (and so believes nothing is on
 // screen) returns for it.
+const { README_URI } = require('./widgets/styles.js');
+
+// What the screen gives its renderer, in the layout the demo draws.
+const DEMO_RENDERER = Object.freeze({ layout: 'rgb', compact: true, fullWidth: true });
+// The links the scene draws, in the order it first draws them.
+const LINKS = [README_URI];
 
 const utf8Bytes = (text) => Buffer.byteLength(text, 'utf8');
 
+// A renderer that encodes the demo's frames as the one drawing them does.
+// The cells hold link ids of the drawing renderer's table, which gives them
+// out from 1 in order; this one is given the same URIs in the same order,
+// so the same ids mean the same links.
+function measuringRenderer(Renderer, width, height, options = {}) {
+  const renderer = new Renderer(width, height, { ...DEMO_RENDERER, ...options });
+  LINKS.forEach((uri, i) => {
+    if (renderer.hyperlink(uri) !== i + 1) throw new Error(`the link table gave ${uri} another id`);
+  });
+  return renderer;
+}
+
 class FullRedrawMeter {
-  constructor(Renderer) {
-    this.renderer = new Renderer(0, 0);
+  constructor(Renderer, options) {
+    this.renderer = measuringRenderer(Renderer, 0, 0, options);
   }
 
   bytes(cells, width, height) {
@@ -20,4 +38,4 @@ class FullRedrawMeter {
   }
 }
 
-module.exports = { FullRedrawMeter, utf8Bytes };
+module.exports = { DEMO_RENDERER, FullRedrawMeter, LINKS, measuringRenderer, utf8Bytes };

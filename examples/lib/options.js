@@ -4,7 +4,10 @@
 const USAGE = `usage: npm run demo -- [options]    (or: node examples/demo.js [options];
        where the package is installed: npx celldelta-demo [options])
 
-In a terminal: a live full-screen demo; q, Escape or Ctrl-C quits.
+In a terminal: a live full-screen demo; q, Escape or Ctrl-C quits. It asks
+the terminal what it supports first, and shows the answers in the status
+line; CELLDELTA_SYNCHRONIZED_OUTPUT=1 or =0 overrides the answer for
+synchronized output, COLORTERM, NO_COLOR and FORCE_COLOR set the colours.
 Otherwise (standard output a pipe or a file): renders frames without drawing
 them and prints how many bytes the updates took against full redraws.
 

@@ -3,7 +3,6 @@
 // status line, drawn into a CellBuffer from the demo's clock and figures. The
 // same scene serves the live terminal and the pipe mode; only the clock
 // differs (real time there, simulated time here).
-const { CellBuffer } = require('celldelta/cells');
 const { drawBox } = require('./box.js');
 const { drawField } = require('./field.js');
 const { layout } = require('./layout.js');
@@ -19,7 +18,7 @@ const { drawWide } = require('./widgets/wide.js');
 const TITLES = {
   clock: 'Clock',
   wide: 'Wide characters',
-  styles: 'Attributes and palette',
+  styles: 'Colours and attributes',
   bars: 'Load',
   log: 'Log',
   traffic: 'Bytes per frame',
@@ -27,8 +26,11 @@ const TITLES = {
 
 class Scene {
   // startMs: the wall-clock time (ms since the epoch) at demo time 0.
-  constructor({ width, height, startMs, seed = 1, mouse = false }) {
-    this.canvas = new CellBuffer(width, height);
+  // `canvas` is the rgb buffer to draw into, with its renderer.
+  constructor({ canvas, startMs, seed = 1, mouse = false }) {
+    this.canvas = canvas;
+    const { width, height } = canvas;
+    this.terminal = null; // no terminal to ask
     this.startMs = startMs;
     this.mouse = mouse;
     const rng = randomSource(seed);
@@ -43,10 +45,19 @@ class Scene {
     return new Date(this.startMs + nowMs);
   }
 
+  // A screen's buffer has the new size already.
   resize(width, height, nowMs) {
-    this.canvas.resize(width, height);
+    if (this.canvas.width !== width || this.canvas.height !== height) this.canvas.resize(width, height);
     this.panels = layout(width, height);
     this.note(nowMs, `resized to ${width}×${height}`);
+  }
+
+  // What the terminal said of itself, for the status line.
+  setTerminal(nowMs, terminal) {
+    this.terminal = terminal;
+    const { version, synchronized, kittyKeyboard } = terminal;
+    const keys = kittyKeyboard ? 'kitty keys' : 'legacy keys';
+    this.note(nowMs, `${version ?? 'terminal'}: sync ${synchronized ? 'on' : 'off'}, ${keys}`);
   }
 
   note(nowMs, text) {
@@ -62,8 +73,11 @@ class Scene {
     } else if (event.type === 'paste') {
       this.note(nowMs, `paste of ${[...event.text].length} characters`);
     } else if (event.type === 'key') {
-      const modifiers = ['ctrl', 'alt', 'shift'].filter((name) => event[name]).map((name) => `${name}+`).join('');
-      this.note(nowMs, `key ${modifiers}${event.key}`);
+      // A release or a repeat comes only where the terminal reports them
+      // (the kitty keyboard protocol); Shift+Enter is told apart there too.
+      const modifiers = ['ctrl', 'alt', 'shift', 'super'].filter((name) => event[name]).map((name) => `${name}+`).join('');
+      const action = event.action === 'press' || event.action === undefined ? '' : ` ${event.action}`;
+      this.note(nowMs, `key ${modifiers}${event.key}${action}`);
     } else if (event.type === 'focus') {
       this.note(nowMs, event.focused ? 'focus gained' : 'focus lost');
     } else {
@@ -83,7 +97,7 @@ class Scene {
       const inner = drawBox(canvas, rect, TITLES[name]);
       this.drawPanel(name, inner, nowMs, date, stats);
     }
-    drawStatus(canvas, stats);
+    drawStatus(canvas, stats, this.terminal);
     return canvas.cells;
   }
 

@@ -3,7 +3,8 @@
 // server, and the pane is read back. While it runs, the screen must show
 // what the demo draws (title, clock, status line, wide text in whole boxes,
 // colours), follow a resize, and keep input straight (mouse reports and
-// bracketed pastes are not keys); after every way out (q, Escape, Ctrl-C,
+// bracketed pastes are not keys) and show what the terminal answered;
+// after every way out (q, Escape, Ctrl-C,
 // SIGTERM, SIGHUP, an uncaught exception) the terminal must be as before.
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -68,8 +69,9 @@ class TmuxServer {
   constructor(dir) {
     this.socket = `celldelta-demo-${process.pid}-${Date.now()}`;
     this.dir = dir;
-    // The panes inherit this environment, with the module override if set.
-    this.env = { ...process.env, LC_ALL: 'C.UTF-8', LANG: 'C.UTF-8' };
+    // The panes inherit this environment, with the module override if set,
+    // and say the terminal shows 24-bit colour (tmux keeps it per cell).
+    this.env = { ...process.env, LC_ALL: 'C.UTF-8', LANG: 'C.UTF-8', COLORTERM: 'truecolor' };
   }
 
   run(...args) {
@@ -141,22 +143,23 @@ class Pane {
   }
 }
 
-// The start of the status line, which fits in 80 columns, and all of it.
-const STATUS = /^ (\d+\.\d) fps │ (\d+)×(\d+) │ frame \d+\.\d\d ms │ render \d+\.\d\d ms │/;
-const FULL_STATUS = / │ sent \d+(\.\d)? k?B │ full \d+(\.\d)? k?B │ saved \d+\.\d% *$/;
+// The start of the status line, and the fields that 100 columns keep: the
+// terminal's answers outrank the timings.
+const STATUS = /^ (\d+\.\d) fps │ (\d+)×(\d+) │/;
+const FULL_STATUS = / │ sent \d+(\.\d)? k?B │ saved \d+\.\d% │ sync (on|off)\b/;
 
 const sttyState = (file) => fs.readFileSync(file, 'utf8').replace(/rows \d+; columns \d+;/, '');
 const runningStatus = (lines) => STATUS.exec(lines.at(-1) ?? '');
 
 // Starts the demo in a new pane from a script that saves `stty -a` before
 // and after it, the demo's process id and its exit status.
-async function startDemo(server, tag, args) {
+async function startDemo(server, tag, args, env = '') {
   const pane = new Pane(server, tag);
   await pane.waitFor('the shell prompt', () => pane.capture().includes(PROMPT.trim()));
   const files = Object.fromEntries(['before', 'after', 'pid'].map((k) => [k, path.join(server.dir, `${tag}-${k}`)]));
   const script = [
     `stty -a > '${files.before}'`,
-    `sh -c 'echo $$ > "$0"; exec "$@"' '${files.pid}' '${process.execPath}' '${DEMO}' ${args.join(' ')}`,
+    `${env} sh -c 'echo $$ > "$0"; exec "$@"' '${files.pid}' '${process.execPath}' '${DEMO}' ${args.join(' ')}`,
     'echo "demo-exit=$?"',
     `stty -a > '${files.after}'`,
   ].join('\n');
@@ -212,7 +215,8 @@ test('the live demo in tmux', { skip: SKIP, timeout: 120_000 }, async (t) => {
   });
 
   await t.test('draws the screen it means to, follows a resize, quits on q', async () => {
-    const demo = await startDemo(server, 'plain', []);
+    // tmux before 3.4 does not answer for mode 2026; the environment says yes.
+    const demo = await startDemo(server, 'plain', [], 'CELLDELTA_SYNCHRONIZED_OUTPUT=1');
     const { pane } = demo;
     assert.deepEqual(pane.flags('cursor_flag', 'mouse_any_flag'), { cursor_flag: '0', mouse_any_flag: '0' });
     const lines = pane.lines();
@@ -221,15 +225,17 @@ test('the live demo in tmux', { skip: SKIP, timeout: 120_000 }, async (t) => {
     assert.match(lines[0], /^ celldelta demo — /);
     assertClockNow(lines[0]);
     assert.deepEqual(runningStatus(lines).slice(2, 4), ['100', '30']);
-    assert.match(lines.at(-1), FULL_STATUS);
+    await pane.waitFor('the answers in the status line', () => FULL_STATUS.exec(pane.lines().at(-1))?.[2] === 'on');
     const screen = lines.join('\n');
     assert.ok(screen.includes('漢字 かな カナ 한글 — two cells each'));
     assert.ok(screen.includes('🚀 🌏 🎉 ✨ 🐱 🍣 🌈 ⭐'));
     assert.ok(screen.includes('ＦＵＬＬＷＩＤＴＨ　ｆｏｒｍｓ'));
     const titles = boxes(lines).map((b) => /^╭─ (.+?) ─+╮$/.exec(b.top)?.[1]);
-    assert.deepEqual(titles.sort(), ['Attributes and palette', 'Bytes per frame', 'Clock', 'Load', 'Log', 'Wide characters']);
+    assert.deepEqual(titles.sort(), ['Bytes per frame', 'Clock', 'Colours and attributes', 'Load', 'Log', 'Wide characters']);
     const styled = pane.capture('-e');
-    for (const sgr of ['\x1b[1m', '\x1b[38;5;', '\x1b[48;5;']) assert.ok(styled.includes(sgr), `the screen uses ${JSON.stringify(sgr)}`);
+    for (const sgr of ['\x1b[1m', '\x1b[38;5;', '\x1b[48;5;', '\x1b[38;2;', '\x1b[48;2;']) {
+      assert.ok(styled.includes(sgr), `the screen uses ${JSON.stringify(sgr)}`);
+    }
 
     pane.keys('x');
     await pane.waitFor('the key in the log', () => pane.capture().includes('INPUT key x'));
@@ -250,8 +256,9 @@ test('the live demo in tmux', { skip: SKIP, timeout: 120_000 }, async (t) => {
   });
 
   await t.test('with --mouse: mouse reports and pastes are events, not keys; Escape quits', async () => {
-    const demo = await startDemo(server, 'mouse', ['--mouse']);
+    const demo = await startDemo(server, 'mouse', ['--mouse'], 'CELLDELTA_SYNCHRONIZED_OUTPUT=0');
     const { pane } = demo;
+    await pane.waitFor('the answers in the status line', () => FULL_STATUS.exec(pane.lines().at(-1))?.[2] === 'off');
     assert.deepEqual(pane.flags('mouse_all_flag', 'mouse_sgr_flag'), { mouse_all_flag: '1', mouse_sgr_flag: '1' });
     pane.bytes('\x1b[<0;12;6M');
     await pane.waitFor('the click in the log', () => pane.capture().includes('mouse press 11,5'));

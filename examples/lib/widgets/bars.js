@@ -1,12 +1,13 @@
 'use strict';
 // A bar chart whose targets move a few times a second; the bars glide
 // towards them every frame, drawn with eighth blocks for smooth tops.
-const { style } = require('celldelta/cells');
 const { PANEL_BG } = require('../box.js');
+const { styleCache } = require('../style-cache.js');
 
 const BLOCKS = [' ', '▁', '▂', '▃', '▄', '▅', '▆', '▇', '█'];
 const HEAT = [46, 82, 118, 154, 190, 226, 220, 214, 208, 202, 196];
-const LABEL = style({ fg: 245, bg: PANEL_BG });
+const LABEL = { fg: 245, bg: PANEL_BG };
+const heatStyle = styleCache((fg) => ({ fg, bg: PANEL_BG }));
 const RETARGET_MS = 400;
 const BAR_COUNT = 16;
 
@@ -39,7 +40,7 @@ class BarChart {
       for (let r = 0; r < rows; r++) {
         const fill = Math.max(0, Math.min(8, eighths - r * 8));
         const heat = HEAT[Math.min(HEAT.length - 1, Math.floor((r / rows) * HEAT.length))];
-        const st = style({ fg: heat, bg: PANEL_BG });
+        const st = heatStyle(heat);
         const y = rect.y + rows - 1 - r;
         canvas.put(x0 + i * 3, y, BLOCKS[fill], st);
         canvas.put(x0 + i * 3 + 1, y, BLOCKS[fill], st);

@@ -2,8 +2,8 @@
 // A large clock in block digits (changes once a second, its colons blink)
 // and the short clock text used in the title bar.
 const { INSIDE, PANEL_BG } = require('../box.js');
-const { style } = require('celldelta/cells');
 const { putClipped } = require('../text.js');
+const { styleCache } = require('../style-cache.js');
 
 const FONT = {
   0: ['███', '█ █', '█ █', '█ █', '███'],
@@ -20,6 +20,7 @@ const FONT = {
 };
 const GLYPH_ROWS = 5;
 const RAINBOW = [196, 208, 220, 118, 51, 33, 129, 201];
+const digitStyle = styleCache((fg) => ({ fg, bg: PANEL_BG }));
 const DAYS = ['Sunday', 'Monday', 'Tuesday', 'Wednesday', 'Thursday', 'Friday', 'Saturday'];
 
 const two = (n) => String(n).padStart(2, '0');
@@ -40,7 +41,7 @@ function drawBigText(canvas, x, y, text, colourOf) {
   let col = x;
   [...text].forEach((ch, i) => {
     const glyph = FONT[ch];
-    const st = style({ fg: colourOf(ch, i), bg: PANEL_BG });
+    const st = digitStyle(colourOf(ch, i));
     glyph.forEach((row, dy) => canvas.put(col, y + dy, row, st));
     col += glyph[0].length + 1;
   });
@@ -60,7 +61,7 @@ function drawClock(canvas, rect, date) {
     const tenths = Math.floor(date.getMilliseconds() / 100);
     canvas.put(rect.x + Math.floor((rect.w - dateLine.length - 4) / 2), rect.y + GLYPH_ROWS, `${dateLine}  .${tenths}`, INSIDE);
   } else {
-    putClipped(canvas, rect.x, rect.y, `${text}  ${dateLine}`, style({ fg: RAINBOW[shift % RAINBOW.length], bg: PANEL_BG }), { right: rect.x + rect.w });
+    putClipped(canvas, rect.x, rect.y, `${text}  ${dateLine}`, digitStyle(RAINBOW[shift % RAINBOW.length]), { right: rect.x + rect.w });
   }
 }
 

@@ -2,19 +2,18 @@
 // A scrolling log: made-up service events arrive at random moments a few
 // times a second, and the demo's own input events are logged too. Each new
 // line scrolls the panel, so every row of it changes at once.
-const { style } = require('celldelta/cells');
 const { putClipped } = require('../text.js');
 const { PANEL_BG } = require('../box.js');
 
 const LEVELS = {
-  INFO: style({ fg: 114, bg: PANEL_BG }),
-  DEBUG: style({ fg: 244, bg: PANEL_BG }),
-  WARN: style({ fg: 221, bg: PANEL_BG, bold: true }),
-  ERROR: style({ fg: 203, bg: PANEL_BG, bold: true }),
-  INPUT: style({ fg: 81, bg: PANEL_BG, bold: true }),
+  INFO: { fg: 114, bg: PANEL_BG },
+  DEBUG: { fg: 244, bg: PANEL_BG },
+  WARN: { fg: 221, bg: PANEL_BG, bold: true },
+  ERROR: { fg: 203, bg: PANEL_BG, bold: true },
+  INPUT: { fg: 81, bg: PANEL_BG, bold: true },
 };
-const TIME = style({ fg: 243, bg: PANEL_BG });
-const TEXT = style({ fg: 252, bg: PANEL_BG });
+const TIME = { fg: 243, bg: PANEL_BG };
+const TEXT = { fg: 252, bg: PANEL_BG };
 const KEEP = 200;
 
 const EVENTS = [

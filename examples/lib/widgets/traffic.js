@@ -3,13 +3,12 @@
 // sent, and the last frame's figures against a full redraw. The sparkline's
 // top is the largest update that was not a full redraw (those dwarf the
 // rest and are marked in another colour).
-const { style } = require('celldelta/cells');
 const { putClipped } = require('../text.js');
 const { INSIDE, PANEL_BG } = require('../box.js');
 
 const SPARKS = ['▁', '▂', '▃', '▄', '▅', '▆', '▇', '█'];
-const SPARK = style({ fg: 44, bg: PANEL_BG });
-const FULL = style({ fg: 203, bg: PANEL_BG });
+const SPARK = { fg: 44, bg: PANEL_BG };
+const FULL = { fg: 203, bg: PANEL_BG };
 
 function drawTraffic(canvas, rect, stats) {
   if (!stats.frames) return;

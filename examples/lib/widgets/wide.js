@@ -3,7 +3,7 @@
 // character in two cells (the right one holding the continuation mark),
 // with a ticker that scrolls through them one column at a time, so wide
 // characters are cut in half at its edges.
-const { style, textWidth } = require('celldelta/cells');
+const { textWidth } = require('celldelta/cells');
 const { putClipped } = require('../text.js');
 const { PANEL_BG } = require('../box.js');
 
@@ -14,12 +14,12 @@ const TICKER = '東京 +1.2% ▲   大阪 −0.4% ▼   서울 +0.8% ▲   上�
 const TICKER_STEP_MS = 120;
 const EMOJI_STEP_MS = 300;
 
-const TEXT = style({ fg: 223, bg: PANEL_BG });
-const SOFT = style({ fg: 152, bg: PANEL_BG });
-const EMOJI_STYLE = style({ fg: 231, bg: PANEL_BG });
-const EMOJI_LIT = style({ fg: 231, bg: 60, bold: true });
-const UP = style({ fg: 120, bg: PANEL_BG });
-const DOWN = style({ fg: 210, bg: PANEL_BG });
+const TEXT = { fg: 223, bg: PANEL_BG };
+const SOFT = { fg: 152, bg: PANEL_BG };
+const EMOJI_STYLE = { fg: 231, bg: PANEL_BG };
+const EMOJI_LIT = { fg: 231, bg: 60, bold: true };
+const UP = { fg: 120, bg: PANEL_BG };
+const DOWN = { fg: 210, bg: PANEL_BG };
 
 function drawTicker(canvas, rect, y, nowMs) {
   const period = textWidth(TICKER);

@@ -1,0 +1,190 @@
+// Type declarations for celldelta/screen: a full-screen terminal program's
+// screen over celldelta, celldelta/cells and celldelta/input.
+import type { Renderer, RendererOptions, TerminalGuardOptions } from '../../index.js';
+import type { CellBuffer, Layout } from '../cells/index.js';
+import type {
+  InputStream, QueryOptions, TerminalFeatures,
+  KeyEvent, MouseEvent, PasteEvent, FocusEvent, UnknownEvent,
+  ModeEvent, CursorEvent, KeyboardFlagsEvent, DeviceAttributesEvent, VersionEvent, ColorEvent,
+} from '../input/index.js';
+
+/** The cursor shapes of DECSCUSR (`CSI Ps SP q`). */
+export type CursorShape = 'block' | 'underline' | 'bar';
+
+/** What `screen.cursor` takes; `null` hides the cursor. */
+export interface CursorOptions {
+  /** Column, from 0; held at the last column when beyond it. Default 0. */
+  x?: number;
+  /** Row, from 0; held at the last row when beyond it. Default 0. */
+  y?: number;
+  /** Default `true`: setting a cursor is asking to see it. */
+  visible?: boolean;
+  /** `null` (the default) leaves the terminal's own shape. */
+  shape?: CursorShape | null;
+  /** With a shape: blinking or steady; default `false`. */
+  blink?: boolean;
+}
+
+/** The cursor as the screen keeps it (frozen). */
+export interface Cursor {
+  readonly x: number;
+  readonly y: number;
+  readonly visible: boolean;
+  readonly shape: CursorShape | null;
+  readonly blink: boolean;
+}
+
+export interface ScreenOptions extends TerminalGuardOptions {
+  /** The cell layout of `screen.buffer` and `screen.renderer`; default `'basic'`. */
+  layout?: Layout;
+  /** As {@link RendererOptions.colors}. */
+  colors?: RendererOptions['colors'];
+  /**
+   * As {@link RendererOptions.synchronized}; default false. `'auto'` asks the
+   * terminal at start ({@link Screen.features}) and wraps updates in mode
+   * 2026 from then on only where it reports the mode (or
+   * `CELLDELTA_SYNCHRONIZED_OUTPUT=1` says so; `=0` says no).
+   */
+  synchronized?: boolean | 'auto';
+  /** The most frames per second; default 60. */
+  fps?: number;
+  /** Called at the start of every frame, to draw into `screen.buffer`. */
+  draw?: (screen: Screen) => void;
+  /** Where keys come from; default `process.stdin`. */
+  input?: InputStream;
+  /** As readInput's option; default 30 ms. */
+  escapeTimeout?: number;
+  /** As readInput's option; default 8 MiB. */
+  maxPasteBytes?: number;
+}
+
+/** The terminal's new size, which buffer and renderer have already taken. */
+export interface ResizeEvent {
+  width: number;
+  height: number;
+}
+
+/** See {@link ScreenEvents.lostFrame}. */
+export interface LostFrameEvent {
+  lostFrames: number;
+}
+
+/**
+ * Why the screen ended: `end()`; a signal (SIGTERM, SIGINT), raised again
+ * afterwards unless the program listens for it too; the terminal hung up
+ * (SIGHUP, or its input ended); an uncaught exception, printed after the
+ * terminal is back; `process.exit()`.
+ */
+export type ScreenEndReason = 'end' | 'signal' | 'hangup' | 'exception' | 'exit';
+
+export interface ScreenEndEvent {
+  reason: ScreenEndReason;
+  /** With `'signal'` and `'hangup'`. */
+  signal?: 'SIGTERM' | 'SIGINT' | 'SIGHUP';
+  /** With `'exception'`: what was thrown. */
+  error?: unknown;
+}
+
+/** The events of a {@link Screen} and what their listeners get. */
+export interface ScreenEvents {
+  key: [event: KeyEvent];
+  mouse: [event: MouseEvent];
+  paste: [event: PasteEvent];
+  focus: [event: FocusEvent];
+  unknown: [event: UnknownEvent];
+  mode: [event: ModeEvent];
+  cursor: [event: CursorEvent];
+  keyboardFlags: [event: KeyboardFlagsEvent];
+  deviceAttributes: [event: DeviceAttributesEvent];
+  version: [event: VersionEvent];
+  color: [event: ColorEvent];
+  /** Before the frame that draws the new size. */
+  resize: [event: ResizeEvent];
+  /** After each frame has been written, cursor included. */
+  frame: [];
+  /**
+   * The frame could not all be written (a full disk, a closed pipe): the
+   * renderer forgot it, so the next frame is drawn whole. `lostFrames` is the
+   * renderer's count so far.
+   */
+  lostFrame: [event: LostFrameEvent];
+  /** Once, after the terminal was given back. */
+  end: [event: ScreenEndEvent];
+  /** The input stream failed while the terminal is still there. */
+  error: [error: Error];
+}
+
+export type ScreenEventName = keyof ScreenEvents;
+
+/**
+ * A full-screen terminal program's screen (a Node.js EventEmitter). Making
+ * one enters the terminal (a TerminalGuard with the options given), makes a
+ * {@link Renderer} and a {@link CellBuffer} of the terminal's size, reads
+ * input and draws a first frame. On SIGTERM, SIGINT and SIGHUP, on a hangup,
+ * an uncaught exception or `process.exit()`, it gives the terminal back
+ * before the process ends.
+ *
+ * @throws what TerminalGuard and Renderer throw for bad options or a missing
+ *   terminal; `RangeError`/`TypeError` for `fps`, `draw` or `layout`.
+ */
+export declare class Screen {
+  constructor(options?: ScreenOptions);
+
+  /**
+   * The renderer, always of the buffer's size. With `synchronized: 'auto'`
+   * it is replaced once, when the answers turn synchronized output on (the
+   * old one is disposed), so read it here each time rather than keeping it.
+   */
+  readonly renderer: Renderer;
+  /** Whether updates are wrapped in mode 2026 now. */
+  readonly synchronized: boolean;
+  /**
+   * With `synchronized: 'auto'`, the answers of the question asked at start,
+   * settled once the renderer follows them; otherwise `null`.
+   */
+  readonly features: Promise<TerminalFeatures> | null;
+  /** The cells of the next frame, always of the terminal's size. */
+  readonly buffer: CellBuffer;
+  readonly width: number;
+  readonly height: number;
+  /** True once the terminal was given back. */
+  readonly ended: boolean;
+
+  /** Placed after every frame; setting it asks for a frame. Hidden at first. */
+  get cursor(): Cursor;
+  set cursor(value: CursorOptions | null | undefined);
+
+  /** Asks for a frame: all asked for before it starts share one frame. */
+  requestFrame(): void;
+
+  /**
+   * queryTerminal of celldelta/input through the screen's reader: replies
+   * answer it, all other input still arrives as events.
+   */
+  queryTerminal(options?: Omit<QueryOptions, 'input' | 'output'>): Promise<TerminalFeatures>;
+
+  /**
+   * Pushes kitty keyboard flags (`CSI > flags u`) now, for a terminal whose
+   * answers report the protocol (`kittyKeyboard` not `null`); a second call
+   * sets the flags of that entry instead (`CSI = flags ; 1 u`). They are
+   * popped (`CSI < u`) on every way out, before the alternate screen is left.
+   * @throws {RangeError} flags outside 1 to 255; `Error` after end.
+   */
+  enableKittyKeyboard(flags: number): void;
+
+  /**
+   * Gives the terminal back (once; later calls do nothing) and stops input
+   * and frames.
+   * @throws what TerminalGuard's leave() threw; the screen has ended all the same.
+   */
+  end(): void;
+
+  on<E extends ScreenEventName>(event: E, listener: (...args: ScreenEvents[E]) => void): this;
+  once<E extends ScreenEventName>(event: E, listener: (...args: ScreenEvents[E]) => void): this;
+  off<E extends ScreenEventName>(event: E, listener: (...args: ScreenEvents[E]) => void): this;
+  addListener<E extends ScreenEventName>(event: E, listener: (...args: ScreenEvents[E]) => void): this;
+  removeListener<E extends ScreenEventName>(event: E, listener: (...args: ScreenEvents[E]) => void): this;
+  removeAllListeners(event?: ScreenEventName): this;
+  listenerCount(event: ScreenEventName): number;
+  emit<E extends ScreenEventName>(event: E, ...args: ScreenEvents[E]): boolean;
+}

@@ -1,0 +1,318 @@
+'use strict';
+// Screen: one object for a full-screen terminal program. It enters the
+// terminal, keeps a Renderer and a CellBuffer of the terminal's size in step
+// through every resize, turns input into events, draws at most one frame per
+// interval, places the cursor after each frame and gives the terminal back
+// on every way out.
+const { EventEmitter } = require('node:events');
+const { Renderer, TerminalGuard } = require('celldelta');
+const { CellBuffer } = require('celldelta/cells');
+const { readInput } = require('celldelta/input');
+const { FrameClock } = require('./frame-clock.js');
+const { HIDDEN, HIDE, DEFAULT_SHAPE, normaliseCursor, cursorAfterFrame } = require('./cursor.js');
+const { installExits, reraise } = require('./exits.js');
+const { terminalFds, detachLostTerminal, isLostTerminal } = require('./terminal.js');
+
+const DEFAULT_FPS = 60;
+const LAYOUTS = ['basic', 'rgb'];
+const POP_KEYBOARD_FLAGS = '\x1b[<u';
+// Events the screen emits itself; an input event of one of these types is
+// not passed on under that name.
+const OWN_EVENTS = new Set(['resize', 'frame', 'lostFrame', 'end', 'error', 'newListener', 'removeListener']);
+
+function checkOptions({ fps = DEFAULT_FPS, draw = null, layout = 'basic', synchronized }) {
+  if (typeof fps !== 'number' || !(fps > 0) || fps === Infinity) {
+    throw new RangeError(`Screen: fps must be a number of frames per second above 0, got ${String(fps)}`);
+  }
+  if (draw !== null && typeof draw !== 'function') throw new TypeError('Screen: draw must be a function');
+  if (!LAYOUTS.includes(layout)) throw new RangeError(`Screen: layout must be 'basic' or 'rgb', got ${String(layout)}`);
+  if (![undefined, true, false, 'auto'].includes(synchronized)) {
+    throw new TypeError(`Screen: synchronized must be true, false or 'auto', got ${String(synchronized)}`);
+  }
+  return { fps, draw, layout, autoSynchronized: synchronized === 'auto' };
+}
+
+const guardOptions = ({ mouse = false, altScreen = true, bracketedPaste = true, focusEvents = false, kittyKeyboard = 0 }) =>
+  ({ mouse, altScreen, bracketedPaste, focusEvents, kittyKeyboard });
+
+// The screen owns whole rows of the terminal, so the compact encoder may
+// scroll them; a module without these options ignores them.
+function rendererOptions({ layout = 'basic', synchronized, colors }) {
+  const options = { layout, compact: true, fullWidth: true };
+  if (typeof synchronized === 'boolean') options.synchronized = synchronized;
+  if (colors !== undefined) options.colors = colors;
+  return options;
+}
+
+class Screen extends EventEmitter {
+  #guard;
+  #renderer;
+  #buffer;
+  #draw;
+  #clock;
+  #input;
+  #reader = null;
+  #uninstallExits = null;
+  #terminalFds;
+  #cursor = HIDDEN;
+  #cursorShown = false;
+  #shapeSent = null;
+  #drawing = false;
+  #ended = false;
+  #rendererOptions;
+  #features = null;
+  #keyboardFlags = 0;
+
+  constructor(options = {}) {
+    super();
+    if (options === null || typeof options !== 'object') throw new TypeError('Screen: options must be an object');
+    const { fps, draw, layout, autoSynchronized } = checkOptions(options);
+    this.#draw = draw;
+    this.#input = options.input ?? process.stdin;
+    this.#terminalFds = terminalFds();
+    this.#guard = new TerminalGuard(guardOptions(options));
+    try {
+      const { cols, rows } = this.#guard.getSize();
+      this.#rendererOptions = rendererOptions(options);
+      this.#renderer = new Renderer(cols, rows, this.#rendererOptions);
+      this.#buffer = layout === 'basic' ? new CellBuffer(cols, rows) : new CellBuffer(cols, rows, { layout, renderer: this.#tables() });
+      this.#clock = new FrameClock(fps, () => this.#frame());
+      this.#listen(options);
+    } catch (error) {
+      this.#leaveQuietly();
+      throw error;
+    }
+    if (autoSynchronized) this.#features = this.#askForSynchronized();
+    this.requestFrame();
+  }
+
+  get renderer() {
+    return this.#renderer;
+  }
+
+  get buffer() {
+    return this.#buffer;
+  }
+
+  get width() {
+    return this.#buffer.width;
+  }
+
+  get height() {
+    return this.#buffer.height;
+  }
+
+  get ended() {
+    return this.#ended;
+  }
+
+  get cursor() {
+    return this.#cursor;
+  }
+
+  // Whether updates are wrapped in mode 2026 now.
+  get synchronized() {
+    return this.#rendererOptions.synchronized === true;
+  }
+
+  // The answers asked for at start, once the renderer follows them.
+  get features() {
+    return this.#features;
+  }
+
+  // Takes effect with the next frame, which this asks for; set while
+  // drawing, with the frame being drawn.
+  set cursor(value) {
+    this.#cursor = normaliseCursor(value);
+    if (!this.#drawing) this.requestFrame();
+  }
+
+  // Everything asked between two frames is drawn by the one frame.
+  requestFrame() {
+    if (!this.#ended) this.#clock.request();
+  }
+
+  // Asked through the screen's own reader, so that replies answer it and
+  // everything else still arrives as events.
+  queryTerminal(options) {
+    if (this.#ended) return Promise.reject(new Error('Screen: queryTerminal after end()'));
+    return this.#reader.queryTerminal({ ...options, output: { write: (text) => this.#renderer.writeRaw(text) } });
+  }
+
+  // For a terminal that said it knows the protocol; the guard knows nothing
+  // of these flags, so the screen takes them off itself on the way out.
+  enableKittyKeyboard(flags) {
+    if (!Number.isInteger(flags) || flags < 1 || flags > 255) {
+      throw new RangeError(`Screen: kitty keyboard flags must be an integer from 1 to 255, got ${String(flags)}`);
+    }
+    if (this.#ended) throw new Error('Screen: enableKittyKeyboard after end()');
+    // A second call changes the flags of the entry already pushed.
+    this.#renderer.writeRaw(this.#keyboardFlags === 0 ? `\x1b[>${flags}u` : `\x1b[=${flags};1u`);
+    this.#keyboardFlags = flags;
+  }
+
+  // Gives the terminal back, once; throws what the guard's leave() threw.
+  end() {
+    const failure = this.#restore({ reason: 'end' });
+    if (failure) throw failure;
+  }
+
+  // The buffer reaches its links and clusters through the renderer of the
+  // moment, so that the renderer can be replaced under it.
+  #tables() {
+    return {
+      layout: 'rgb',
+      hyperlink: (uri) => this.#renderer.hyperlink(uri),
+      grapheme: (text) => this.#renderer.grapheme(text),
+      clearTexts: () => this.#renderer.clearTexts(),
+    };
+  }
+
+  // Mode 2026 only where the terminal says it has it: one that does not know
+  // it may show the bytes or misdraw. The environment's word is in the answers.
+  async #askForSynchronized() {
+    const features = await this.queryTerminal();
+    if (features.synchronizedOutput && !this.#ended && !this.synchronized) {
+      try {
+        this.#replaceRenderer({ synchronized: true });
+      } catch {
+        // no memory for a second renderer: the first one goes on unwrapped
+      }
+    }
+    return features;
+  }
+
+  // The renderer's options are its own for life, so a change of them is a
+  // new renderer. It believes nothing is on screen, so the next frame is
+  // drawn whole, and the buffer's links and clusters move into its tables.
+  #replaceRenderer(changes) {
+    const old = this.#renderer;
+    const options = { ...this.#rendererOptions, ...changes };
+    this.#renderer = new Renderer(old.width, old.height, options);
+    this.#rendererOptions = options;
+    if (this.#buffer.layout === 'rgb') this.#buffer.clearTexts();
+    old.dispose();
+    this.requestFrame();
+  }
+
+  #listen({ escapeTimeout, maxPasteBytes }) {
+    const readOptions = {};
+    if (escapeTimeout !== undefined) readOptions.escapeTimeout = escapeTimeout;
+    if (maxPasteBytes !== undefined) readOptions.maxPasteBytes = maxPasteBytes;
+    this.#reader = readInput(this.#input, (event) => this.#onInput(event), readOptions);
+    process.on('SIGWINCH', this.#onResize);
+    this.#uninstallExits = installExits({
+      signal: (signal) => this.#onSignal(signal),
+      exception: (error) => this.#restore({ reason: 'exception', error }),
+      exit: () => this.#restore({ reason: 'exit' }),
+    });
+  }
+
+  #onInput(event) {
+    if (event.type === 'end') this.#onInputEnd(event.error);
+    else if (!OWN_EVENTS.has(event.type)) this.emit(event.type, event);
+  }
+
+  // A terminal in raw mode ends its input only when it hangs up; any other
+  // stream may simply end, or fail, which is the program's to hear.
+  #onInputEnd(error) {
+    if (isLostTerminal(this.#input, error)) this.#onSignal('SIGHUP');
+    else if (error) this.emit('error', error);
+  }
+
+  #onSignal(signal) {
+    try {
+      this.#restore({ reason: signal === 'SIGHUP' ? 'hangup' : 'signal', signal });
+    } finally {
+      if (signal === 'SIGHUP') detachLostTerminal(this.#terminalFds);
+      reraise(signal);
+    }
+  }
+
+  #onResize = () => {
+    let size;
+    try {
+      size = this.#guard.getSize();
+    } catch {
+      return; // the terminal is going away; its hangup ends the screen
+    }
+    this.#resize(size.cols, size.rows);
+  };
+
+  // Renderer and buffer change together or not at all. Resizing to the same
+  // size still redraws everything, which repairs what the terminal did.
+  #resize(width, height) {
+    const old = { width: this.#renderer.width, height: this.#renderer.height };
+    this.#renderer.resize(width, height);
+    try {
+      this.#buffer.resize(width, height);
+    } catch (error) {
+      this.#renderer.resize(old.width, old.height);
+      throw error;
+    }
+    this.emit('resize', { width, height });
+    this.requestFrame();
+  }
+
+  #frame() {
+    if (this.#ended) return;
+    this.#drawing = true;
+    try {
+      this.#draw?.(this);
+    } finally {
+      this.#drawing = false;
+    }
+    if (this.#ended) return; // draw may end the screen
+    const renderer = this.#renderer;
+    // The cursor would flicker along the drawing.
+    if (this.#cursorShown) renderer.writeRaw(HIDE);
+    const lostBefore = renderer.lostFrames;
+    renderer.render(this.#buffer);
+    const placed = cursorAfterFrame(this.#cursor, renderer.width, renderer.height, this.#shapeSent);
+    if (placed.bytes) renderer.writeRaw(placed.bytes);
+    this.#shapeSent = placed.shapeSent;
+    this.#cursorShown = placed.bytes !== '';
+    // The renderer forgot the frame it could not write; the next one is
+    // drawn whole, and the program decides when that is.
+    if (renderer.lostFrames !== lostBefore) this.emit('lostFrame', { lostFrames: renderer.lostFrames });
+    this.emit('frame');
+  }
+
+  // Every way out comes here; only the first does anything. Returns what
+  // leave() threw, if it threw.
+  #restore(detail) {
+    if (this.#ended) return null;
+    this.#ended = true;
+    this.#clock?.stop();
+    this.#reader?.();
+    process.off('SIGWINCH', this.#onResize);
+    // The keyboard flags belong to the alternate screen, so they come off
+    // before leave() switches back.
+    const undo = (this.#keyboardFlags !== 0 ? POP_KEYBOARD_FLAGS : '') + (this.#shapeSent !== null ? DEFAULT_SHAPE : '');
+    if (undo) {
+      try {
+        this.#renderer.writeRaw(undo);
+      } catch {
+        // leave() below reports a terminal that cannot be written
+      }
+    }
+    const failure = this.#leaveQuietly();
+    this.emit('end', detail);
+    // Only now: a second signal (a hangup comes from the kernel and from the
+    // shell) that found no listener would end the process before the
+    // program heard of the end.
+    this.#uninstallExits?.();
+    return failure;
+  }
+
+  #leaveQuietly() {
+    try {
+      this.#guard.leave();
+      return null;
+    } catch (error) {
+      return error;
+    }
+  }
+}
+
+module.exports = { Screen };

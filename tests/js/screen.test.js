@@ -1,0 +1,249 @@
+'use strict';
+// celldelta/screen on a real pseudo-terminal, with @xterm/headless as the
+// terminal that shows what the screen drew: input events, the grid following
+// a resize with nothing left over, frames coalesced and spaced, the cursor
+// placed after frames, and the terminal given back on every way out.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const path = require('node:path');
+const { PtySession } = require('./lib/pty_session.js');
+
+const CHILD = path.join(__dirname, 'fixtures', 'screen_child.js');
+const start = (scenario, args = [], size = {}) => new PtySession(CHILD, [scenario, ...args], size);
+
+// The terminal as it was before the screen: main screen, cursor shown in the
+// default shape, no mouse reports, no bracketed paste, the same settings.
+function assertRestored(session, result) {
+  const { term } = session;
+  assert.equal(term.buffer.active.type, 'normal', 'back on the main screen');
+  assert.deepEqual(
+    { ...session.cursor(), x: undefined, y: undefined },
+    { x: undefined, y: undefined, hidden: false, shape: undefined, blink: undefined },
+    'the cursor is shown, in the default shape',
+  );
+  assert.equal(term.modes.mouseTrackingMode, 'none');
+  assert.equal(term.modes.bracketedPasteMode, false);
+  assert.equal(term.modes.sendFocusMode, false);
+  assert.equal(result.after, result.before, 'stty -g shows the settings from before');
+  assert.equal(session.output.split('\x1b[?1049l').length - 1, 1, 'the alternate screen is left once');
+}
+
+test('input arrives as key, mouse, paste and focus events; q ends the screen', async () => {
+  const session = start('events');
+  await session.waitForText('events 0');
+  const { modes } = session.term;
+  assert.deepEqual([modes.mouseTrackingMode, modes.sendFocusMode, modes.bracketedPasteMode], ['drag', true, true], 'the guard options');
+  const inputs = ['x', '\x1b[1;5A', '\x1b[<0;3;2M', '\x1b[200~q is pasted\x1b[201~', '\x1b[I'];
+  for (const [i, input] of inputs.entries()) {
+    session.type(input);
+    await session.waitForText(`events ${i + 1}`); // one at a time: a quiet ESC would be the Escape key
+  }
+  session.type('q');
+  const result = await session.finish();
+  const events = result.log.filter((entry) => !entry.end);
+  assert.deepEqual(events.map(({ type, key, ctrl, action, button, x, y, text, focused }) =>
+    JSON.parse(JSON.stringify({ type, key, ctrl, action, button, x, y, text, focused }))), [
+    { type: 'key', key: 'x', ctrl: false, action: 'press' },
+    { type: 'key', key: 'up', ctrl: true, action: 'press' },
+    { type: 'mouse', action: 'press', button: 'left', x: 2, y: 1, ctrl: false },
+    { type: 'paste', text: 'q is pasted' },
+    { type: 'focus', focused: true },
+    { type: 'key', key: 'q', ctrl: false, action: 'press' },
+  ]);
+  assert.deepEqual(result.log.filter((entry) => entry.end), [{ end: { reason: 'end' } }]);
+  assert.equal(result.exitCode, 0, 'nothing keeps the process once the screen has ended');
+  assertRestored(session, result);
+});
+
+test('on a resize, buffer and renderer take the new size together and the next frame covers it all', async (t) => {
+  for (const layout of ['basic', 'rgb']) await t.test(layout, () => resizes(layout));
+});
+
+async function resizes(layout) {
+  const session = start('resize', [layout], { cols: 40, rows: 10 });
+  // What the child draws at a size, row by row.
+  const frame = (width, height) => Array.from({ length: height }, (_, y) => {
+    if (y === height - 1) return '#'.repeat(width);
+    const text = y === 0 ? `size ${width}x${height}` : '';
+    return text.padEnd(width - 1) + '#';
+  });
+  await session.waitFor('the first frame', () => session.lines().join('\n') === frame(40, 10).join('\n'));
+  // Larger, where cells of the old border would stay if not drawn over;
+  // smaller; larger again.
+  for (const [cols, rows] of [[60, 15], [25, 6], [70, 20]]) {
+    session.resize(cols, rows);
+    const expected = frame(cols, rows).join('\n');
+    await session.waitFor(`the frame at ${cols}x${rows}`, () => session.lines().join('\n') === expected);
+  }
+  session.type('q');
+  const result = await session.finish();
+  const resizes = result.log.filter((entry) => entry.resize);
+  assert.deepEqual(resizes.map((entry) => [entry.resize.width, entry.resize.height]), [[60, 15], [25, 6], [70, 20]]);
+  for (const { resize, buffer, renderer } of resizes) {
+    assert.deepEqual(buffer, [resize.width, resize.height, layout]);
+    assert.deepEqual(renderer, [resize.width, resize.height, layout]);
+  }
+  assertRestored(session, result);
+}
+
+test('frames: requests between two frames make one frame, and frames keep the interval', async () => {
+  const session = start('frames');
+  await session.waitForText('count 0 frames 1');
+  session.type('b');
+  await session.waitForText('count 100 frames 2');
+  session.type('r');
+  await session.waitFor('the report', () => session.log().length === 1);
+  assert.equal(session.log()[0].frames, 2, 'a hundred requests, one frame');
+
+  session.type('a');
+  await session.waitForText('frames 9');
+  session.type('r');
+  await session.waitFor('the second report', () => session.log().length === 2);
+  const { frames, times } = session.log()[1];
+  assert.equal(frames, 9);
+  const gaps = times.slice(2).map((t, i) => t - times[i + 1]);
+  for (const gap of gaps) assert.ok(gap >= 50, `frames at 20 fps are 50 ms apart or more: ${gaps.join(', ')}`);
+  session.type('q');
+  assertRestored(session, await session.finish());
+});
+
+test('the cursor is placed, shaped and shown after each frame, and hidden again', async () => {
+  const session = start('cursor', [], { cols: 40, rows: 10 });
+  await session.waitForText('step 0');
+  assert.equal(session.cursor().hidden, true, 'hidden until a program shows it');
+  // [key, where the cursor stands and how it looks after that key's frame]
+  const steps = [
+    ['k', { x: 5, y: 2, hidden: false, shape: 'bar', blink: false }],
+    ['n', { x: 5, y: 2, hidden: false, shape: 'bar', blink: false }], // kept across a frame that drew elsewhere
+    ['u', { x: 39, y: 9, hidden: false, shape: 'underline', blink: true }], // held inside the grid
+    ['f', { x: 7, y: 3, hidden: false, shape: 'block', blink: false }], // set by the draw callback
+    ['d', { x: 1, y: 1, hidden: false, shape: undefined, blink: undefined }], // no shape: the terminal's own
+    ['h', { x: undefined, y: undefined, hidden: true, shape: undefined, blink: undefined }],
+  ];
+  for (const [i, [key, expected]] of steps.entries()) {
+    session.type(key);
+    await session.waitForText(`step ${i + 1}`);
+    const matches = () => {
+      const now = session.cursor();
+      if (expected.x === undefined) Object.assign(now, { x: undefined, y: undefined });
+      return JSON.stringify(now) === JSON.stringify(expected);
+    };
+    await session.waitFor(`the cursor after ${key}: ${JSON.stringify(expected)}`, matches);
+  }
+  session.type('q');
+  const result = await session.finish();
+  // A cursor set while drawing belongs to that frame and asks for no other.
+  assert.deepEqual(result.log, [{ steps: steps.length, frames: steps.length + 1 }]);
+  assertRestored(session, result);
+});
+
+test('a frame that cannot be written is reported, and the next frame is drawn whole', async () => {
+  const session = start('lost');
+  await session.waitForText('frame 2');
+  const shown = session.lines().slice(0, 4).map((line) => line.trimEnd());
+  assert.deepEqual(shown, ['frame 2', '', 'in every frame drawn', 'from the lost frame on']);
+  session.type('q');
+  const result = await session.finish();
+  assert.deepEqual(result.log, [{ lostFrame: { lostFrames: 1 } }]);
+  assertRestored(session, result);
+});
+
+test('the terminal is given back on every way out, once, and the exit says how it ended', async (t) => {
+  // [how, exit code, the reason the screen gives]
+  const CASES = [
+    ['end', 0, 'end'],
+    ['signal', 128 + 15, 'signal'],
+    ['throw', 1, 'exception'],
+    ['rejection', 1, 'exception'],
+    ['exit', 3, 'exit'],
+  ];
+  for (const [how, exitCode, reason] of CASES) {
+    await t.test(how, async () => {
+      const session = start('ending', [how], { cols: 120, rows: 40 });
+      const result = await session.finish();
+      assert.equal(result.exitCode, exitCode);
+      assert.deepEqual(result.log.map((entry) => entry.end.reason), [reason]);
+      assert.ok(session.output.includes('drawn'), 'a frame was drawn first');
+      assertRestored(session, result);
+      if (reason === 'exception') {
+        const left = session.output.indexOf('\x1b[?1049l');
+        assert.ok(session.output.indexOf('Error: boom') > left, 'the error is printed after the terminal is back');
+        assert.ok(session.lines().some((line) => line.includes('Error: boom')), 'and stays on the main screen');
+      }
+    });
+  }
+});
+
+test("synchronized: 'auto' wraps updates in mode 2026 only where the answers say so", async (t) => {
+  const { CELLDELTA_SYNCHRONIZED_OUTPUT: _, ...quiet } = process.env;
+  const BEGIN = '\x1b[?2026h';
+  const END = '\x1b[?2026l';
+  const LINK = '\x1b]8;;https://example.com/a\x1b\\';
+  // [case, the terminal answers, CELLDELTA_SYNCHRONIZED_OUTPUT, wrapped]
+  const CASES = [
+    ['a terminal that answers nothing', false, undefined, false],
+    ['the same, told by the environment', false, '1', true],
+    ['a terminal with the mode', true, undefined, true],
+    ['the same, overruled by the environment', true, '0', false],
+  ];
+  for (const [name, answer, told, wrapped] of CASES) {
+    await t.test(name, async () => {
+      const env = told === undefined ? quiet : { ...quiet, CELLDELTA_SYNCHRONIZED_OUTPUT: told };
+      const session = start('synchronized', [], { env, answer });
+      await session.waitForText(`answered ${wrapped ? 'sync' : 'plain'}`);
+      assert.equal(session.lines()[0].trimEnd(), 'linked');
+      const asked = session.output.length;
+      session.type('q');
+      const result = await session.finish();
+      const [{ features, synchronized }] = result.log.filter((entry) => entry.features);
+      assert.deepEqual([features.synchronizedOutput, synchronized], [wrapped, wrapped]);
+      const { output } = session;
+      if (!wrapped) {
+        assert.ok(!output.includes(BEGIN) && !output.includes(END), 'no mode 2026 bytes');
+        assertRestored(session, result);
+        return;
+      }
+      // From the switch on every update is one block; the first one redraws
+      // the screen whole, the link included, so the buffer's link moved into
+      // the new renderer's table.
+      const blocks = output.slice(output.indexOf(BEGIN), asked).split(BEGIN).slice(1);
+      assert.ok(blocks.length >= 1);
+      for (const block of blocks) assert.equal(block.split(END).length, 2, `one end per block: ${JSON.stringify(block)}`);
+      assert.ok(blocks[0].includes(`${LINK}linked`), 'the whole frame again, with its link');
+      assert.equal(session.term.modes.synchronizedOutputMode, false, 'no block left open');
+      assertRestored(session, result);
+    });
+  }
+});
+
+test('kitty keyboard flags turned on by the screen come off before it leaves the alternate screen', async () => {
+  const session = start('synchronized');
+  await session.waitForText('answered');
+  session.type('k');
+  await session.waitFor('the flags pushed', () => session.output.includes('\x1b[>3u'));
+  // Keys in the protocol's form now, with releases.
+  session.type('\x1b[107;1:3u\x1b[113u');
+  const result = await session.finish();
+  assert.deepEqual(result.log.filter((entry) => entry.key), [
+    { key: 'k', action: 'press' },
+    { key: 'k', action: 'release' },
+    { key: 'q', action: 'press' },
+  ]);
+  const { output } = session;
+  const popped = output.lastIndexOf('\x1b[<u');
+  assert.ok(popped > output.indexOf('\x1b[>3u') && popped < output.indexOf('\x1b[?1049l'), 'popped, then the main screen');
+  assertRestored(session, result);
+});
+
+test('examples/counter.js counts keys and quits on q', async () => {
+  const session = new PtySession(path.join(__dirname, '..', '..', 'examples', 'counter.js'));
+  await session.waitForText('0 keys pressed; q quits.');
+  session.type('a');
+  await session.waitForText('1 keys pressed');
+  session.type('\x1b[A');
+  await session.waitForText('2 keys pressed');
+  session.type('q');
+  const result = await session.finish();
+  assert.equal(result.exitCode, 0);
+  assertRestored(session, result);
+});

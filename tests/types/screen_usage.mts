@@ -1,0 +1,46 @@
+// celldelta/screen imported as an ES module: options, events narrowed by
+// name, the cursor's two forms, and misuses marked @ts-expect-error.
+import { Screen, type Cursor, type ScreenEndEvent, type ScreenOptions } from 'celldelta/screen';
+
+const options: ScreenOptions = { mouse: 'click', focusEvents: true, layout: 'rgb', fps: 30, synchronized: true };
+const screen = new Screen({
+  ...options,
+  draw(s) {
+    s.buffer.clear();
+    s.buffer.put(0, 0, `${s.width}x${s.height}`);
+  },
+});
+screen.on('key', (event) => void `${event.key} ${event.ctrl} ${event.action}`);
+screen.on('mouse', (event) => void (event.x + event.y));
+screen.on('paste', (event) => void event.text.length);
+screen.on('resize', ({ width, height }) => void (screen.renderer.width === width && screen.buffer.height === height));
+screen.once('end', (event: ScreenEndEvent) => void `${event.reason} ${event.signal ?? ''}`);
+screen.on('frame', () => screen.requestFrame());
+screen.cursor = { x: 3, y: 1, shape: 'bar', blink: true };
+screen.cursor = null;
+const cursor: Cursor = screen.cursor;
+const ended: boolean = screen.ended;
+void screen.queryTerminal({ timeout: 100 }).then((features) => features.synchronizedOutput);
+const auto = new Screen({ synchronized: 'auto' });
+void auto.features?.then((features) => {
+  if (features.kittyKeyboard !== null && !auto.synchronized) auto.enableKittyKeyboard(1 | 2);
+});
+auto.end();
+screen.end();
+
+// @ts-expect-error: no such event
+screen.on('keys', () => {});
+// @ts-expect-error: a key listener gets a key event
+screen.on('key', (event: { type: 'mouse' }) => void event);
+// @ts-expect-error: no such shape
+screen.cursor = { shape: 'beam' };
+// @ts-expect-error: the cursor as kept is read-only
+screen.cursor.x = 2;
+// @ts-expect-error: 'auto' is the only word synchronized takes
+new Screen({ synchronized: 'yes' });
+// @ts-expect-error: features may be null, when nothing was asked
+void screen.features.then(() => {});
+// @ts-expect-error: no such layout
+new Screen({ layout: 'truecolor' });
+void cursor;
+void ended;
