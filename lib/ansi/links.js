@@ -2,8 +2,6 @@
 // OSC 8 hyperlinks: "8 ; params ; uri". The URI goes to the buffer's own
 // table; one that the table refuses leaves the text unlinked.
 
-const NOT_A_LINK = -1;
-
 // True when the OSC string text[start, end) is an OSC 8.
 function isLink(text, start, end) {
   return end - start >= 2 && text.charCodeAt(start) === 0x38 && text.charCodeAt(start + 1) === 0x3b;
@@ -23,4 +21,4 @@ function linkId(buffer, text, start, end) {
   }
 }
 
-module.exports = { NOT_A_LINK, isLink, linkId };
+module.exports = { isLink, linkId };
