@@ -308,7 +308,7 @@ class TerminalWriter extends Writable {
       this._altDrawn = false;
       this._renderers.main.resize(model.width, model.rows);
     }
-    this._top = Math.max(this._top, model.height - model.rows);
+    this._top = Math.max(this._top, model.height - model.rows, model.main.first);
     this._live = model.rows;
     model.main.floor = Math.max(0, this._top - KEPT_COMMITTED_ROWS);
     const update = this._renderers.main.renderDiff(model.main.view(this._top, this._top + model.rows));
@@ -324,6 +324,10 @@ class TerminalWriter extends Writable {
     const model = this._model;
     const rows = model.rows;
     const end = model.height;
+    // Rows the model had to drop before they were committed (a flood of
+    // lines in one frame) are not written: the region goes on from the
+    // first row still held, drawn over what it showed.
+    if (this._top < model.main.first) this._top = Math.min(model.main.first, Math.max(0, end - this._live));
     if (this._live > 0) this._diffInline(out);
     if (this._live === 0 && end > this._top) {
       // The row the cursor is on becomes the region's first row.
