@@ -283,3 +283,14 @@ test('while the output asks to wait, frames wait, and the drain draws the latest
   writer.flush();
   assert.equal(output.writes.length, 4, 'flush() writes all the same');
 });
+
+test('a link the app writes reaches the terminal around exactly its text; a refused URI is dropped', async () => {
+  const { output, writer } = writerOn(30, 3);
+  writer.write('see \x1b]8;;https://example.com/a\x1b\\the docs\x1b]8;;\x1b\\ or \x1b]8;;bad uri\x07this\x1b]8;;\x07.');
+  writer.flush();
+  const bytes = output.writes.join('');
+  assert.match(bytes, /\x1b\]8;;https:\/\/example\.com\/a\x1b\\the docs\x1b\]8;;\x1b\\/);
+  assert.doesNotMatch(bytes, /bad uri/);
+  await output.done;
+  assert.equal(screenLines(output.term)[0].map((cell) => cell[0]).join(''), 'see the docs or this.');
+});
