@@ -61,6 +61,11 @@ function describeCell(cell) {
     .map((name) => (cell[name]() ? 1 : 0)).join('');
   // Both ways of writing an accented letter are the same character.
   const chars = cell.getChars().normalize('NFC') || (cell.getWidth() === 0 ? '' : ' ');
+  // On a space only the background shows, unless a line or inverse is drawn
+  // there: bold or a foreground colour on it is not what anyone sees.
+  if (chars === ' ' && !cell.isUnderline() && !cell.isInverse() && !cell.isStrikethrough()) {
+    return ` /${cell.getWidth()}/d/${colour('Bg')}/00000000`;
+  }
   return `${chars}/${cell.getWidth()}/${colour('Fg')}/${colour('Bg')}/${attrs}`;
 }
 
