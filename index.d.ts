@@ -83,9 +83,22 @@ export interface RendererOptions {
    * whole). A terminal without the mode ignores both. Default false.
    */
   synchronized?: boolean;
-  /** The fewest-bytes encoder. Default false. */
+  /**
+   * The fewest-bytes encoder (default false): the same cells drawn as
+   * without it, each change of style as one SGR sequence (from a reset, or
+   * switching single attributes off with SGR 22–29), the shortest cursor
+   * moves (CR, CR LF and LF among them), blanks at the end of a row erased
+   * with `"\x1b[K"`, and an unchanged frame as `''` (for which `render`
+   * writes nothing). An update that draws starts from a reset, which may be
+   * the empty first parameter of its first SGR sequence (`"\x1b[;1m"`).
+   */
   compact?: boolean;
-  /** The grid spans whole terminal rows. Default false. */
+  /**
+   * The grid spans whole terminal rows (default false). With `compact`, rows
+   * that moved up or down are then scrolled on the terminal (a scroll region
+   * within the renderer's own rows) instead of drawn again; say it only when
+   * the grid is as wide as the terminal. Without `compact` it changes nothing.
+   */
   fullWidth?: boolean;
 }
 
@@ -128,7 +141,8 @@ export declare function terminalSize(): TerminalSize;
  * Draws frames into the terminal with the fewest bytes: each frame is
  * compared with the one drawn last, and only the cells that changed are
  * sent, as cursor positioning, SGR attribute and 256-colour changes and
- * UTF-8 text. Every update begins with `"\x1b[0m"`.
+ * UTF-8 text. Every update begins with `"\x1b[0m"` (a `compact` one starts
+ * from a reset too, and is `''` when nothing changed).
  *
  * Arguments are never coerced: numbers must be numbers (read as unsigned
  * 32-bit and refused above 65535), text must be a string.

@@ -13,7 +13,9 @@
 //   3. celldelta/cells filling a frame with put, beside render() of it
 //      (bench/js/cells-bench.js).
 //   4. celldelta/input decoding pastes, mouse reports and keys (bench/js/input-bench.js).
-//   5. celldelta/ansi: Ink apps through the terminal writer beside Ink alone
+//   5. bytes per frame of the default and the compact encoder beside ncurses,
+//      with @xterm/headless parse times (bench/js/compact-bench.js).
+//   6. celldelta/ansi: Ink apps through the terminal writer beside Ink alone
 //      and beside an emulator as the screen model, and putAnsi's speed
 //      (bench/js/ansi-bench.js).
 const { spawn, spawnSync } = require('node:child_process');
@@ -238,6 +240,8 @@ async function main() {
   console.log('');
   runInputBenchmarks();
   if (Native) {
+    console.log('');
+    require('./js/compact-bench.js').main();
     console.log('');
     await require('./js/ansi-bench.js').run();
   }

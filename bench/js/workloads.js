@@ -221,4 +221,4 @@ function buildWorkloads() {
   return all;
 }
 
-module.exports = { buildWorkloads, SIZES, WIDE_CONTINUATION };
+module.exports = { buildWorkloads, makeRandom, textLine, SIZES, WIDE_CONTINUATION };

@@ -15,6 +15,7 @@
 #include <new>
 #include <string_view>
 
+#include "render/compact_encoder.hpp"
 #include "render/first_difference.hpp"
 #include "render/glyph.hpp"
 #include "render/grid_position.hpp"
@@ -244,6 +245,22 @@ ChangeEncoder encoderFor(const RendererOptions& options) {
 constexpr std::string_view kSynchronizedStart = "\x1b[?2026h"sv;
 constexpr std::string_view kSynchronizedEnd = "\x1b[?2026l"sv;
 
+// The compact update, in the synchronized wrapper when it draws anything.
+std::expected<Update, EncodeError> encodeCompactSynchronized(Renderer& renderer,
+                                                             std::span<const std::uint32_t> cells) {
+  auto update = encodeCompactUpdate(renderer, cells);
+  if (!update || !renderer.options().synchronized || update->bytes.empty()) return update;
+  std::string& bytes = renderer.updateBuffer();
+  try {
+    bytes.insert(0, kSynchronizedStart);
+    bytes.append(kSynchronizedEnd);
+  } catch (const std::bad_alloc&) {
+    renderer.forgetScreen();
+    return std::unexpected(UpdateAllocationError{renderer.width(), renderer.height()});
+  }
+  return Update{bytes, update->characters};
+}
+
 }  // namespace
 
 std::expected<Update, EncodeError> encodeUpdate(Renderer& renderer,
@@ -253,6 +270,7 @@ std::expected<Update, EncodeError> encodeUpdate(Renderer& renderer,
   if (cells.size() / words < total) {
     return std::unexpected(CellArrayTooShort{total * words, cells.size()});
   }
+  if (renderer.options().compact) return encodeCompactSynchronized(renderer, cells);
   std::string& update = renderer.updateBuffer();
   UpdateCharacters characters = UpdateCharacters::ascii;
   try {
@@ -286,7 +304,11 @@ std::expected<Delivery, EncodeError> render(Renderer& renderer,
                                             OutputStream& out) {
   auto update = encodeFrame(renderer, cells);
   if (!update) return std::unexpected(update.error());
-  if (writeStdout(out, *update, Newlines::none)) return Delivery::whole;
+  // Nothing to draw, nothing written. Only compact updates move the cursor
+  // with CR and LF.
+  if (update->empty()) return Delivery::whole;
+  const Newlines newlines = renderer.options().compact ? Newlines::possible : Newlines::none;
+  if (writeStdout(out, *update, newlines)) return Delivery::whole;
   renderer.forgetScreen();
   return Delivery::lost;
 }

@@ -29,8 +29,8 @@ using EncodeError = std::variant<CellArrayTooShort, UpdateAllocationError>;
 
 // Which characters an update holds, as the encoder saw them go out: a caller
 // that makes a string of it need not look at the bytes again. Every
-// character written is drawn, so no update ever holds a control character:
-// no newline either.
+// character written is drawn, so no update holds a control character
+// outside its escape sequences, but for the CR and LF moves of a compact one.
 enum class UpdateCharacters { ascii, beyondAscii };
 
 struct Update {
@@ -40,8 +40,9 @@ struct Update {
 
 // The update always begins with "\e[0m" (or, for a synchronized renderer, an
 // update that draws something is wrapped in "\e[?2026h" ... "\e[?2026l")
-// and is valid UTF-8. It lives in the renderer's update buffer: the view is
-// good until the renderer's next encodeFrame. A cell array shorter than
+// and is valid UTF-8; a compact renderer's update (compact_encoder.hpp) is
+// empty when nothing changed. It lives in the renderer's update buffer: the
+// view is good until the renderer's next encodeFrame. A cell array shorter than
 // wordsPerCell * width * height words is refused and the stored frame stays
 // as it was; words past that length are ignored.
 std::expected<Update, EncodeError> encodeUpdate(Renderer& renderer,

@@ -55,6 +55,8 @@ std::expected<void, FrameAllocationError> Renderer::resize(std::uint16_t width,
   previousFrame_ = std::move(*frame);
   width_ = width;
   height_ = height;
+  rowsInPlace_ = true;
+  scrollScratch_.storedPrintsValid = false;
   // Updates of the old size say nothing about the new one.
   std::string().swap(update_);
   std::u16string().swap(utf16_);
@@ -64,6 +66,8 @@ std::expected<void, FrameAllocationError> Renderer::resize(std::uint16_t width,
 
 void Renderer::forgetScreen() noexcept {
   std::ranges::fill(previousFrame_.words(), 0xFFFFFFFF);
+  rowsInPlace_ = true;
+  scrollScratch_.storedPrintsValid = false;
   std::string().swap(update_);
   std::u16string().swap(utf16_);
   recentSizes_.fill(0);

@@ -13,6 +13,7 @@
 
 #include "render/cell_grid.hpp"
 #include "render/cell_style.hpp"
+#include "render/scroll_plan.hpp"
 #include "render/text_checks.hpp"
 #include "render/text_tables.hpp"
 
@@ -68,7 +69,20 @@ class Renderer {
   void forgetScreen() noexcept;
 
   // Moves where the grid is drawn; what is believed to be on screen stays.
-  void setRowOffset(std::uint16_t offset) noexcept { rowOffset_ = offset; }
+  void setRowOffset(std::uint16_t offset) noexcept {
+    if (offset != rowOffset_) rowsInPlace_ = false;
+    rowOffset_ = offset;
+  }
+
+  // Whether the terminal rows under the grid show the stored frame. After a
+  // move of the row offset they do not (the cells that did not change were
+  // never drawn at the new place), so scrolling them would move something
+  // else; a frame drawn in full puts them right again.
+  bool rowsInPlace() const noexcept { return rowsInPlace_; }
+  void setRowsInPlace() noexcept { rowsInPlace_ = true; }
+
+  // Storage the scroll search keeps from frame to frame.
+  scroll::Scratch& scrollScratch() noexcept { return scrollScratch_; }
 
   CellGrid& previousFrame() noexcept { return previousFrame_; }
   const CellGrid& previousFrame() const noexcept { return previousFrame_; }
@@ -120,6 +134,8 @@ class Renderer {
   std::uint16_t width_;
   std::uint16_t height_;
   std::uint16_t rowOffset_ = 0;
+  bool rowsInPlace_ = true;
+  scroll::Scratch scrollScratch_;
 };
 
 }  // namespace celldelta

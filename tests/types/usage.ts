@@ -37,6 +37,8 @@ void lost;
 
 const options: RendererOptions = { layout: 'rgb', colors: '256', synchronized: true };
 const rich = new Renderer(2, 1, options);
+const fewest: string = new Renderer(2, 1, { compact: true, fullWidth: true }).renderDiff(new Uint32Array(4));
+void fewest;
 const layout: 'basic' | 'rgb' = rich.layout;
 const link: RgbStyleWord = rich.hyperlink('https://example.com/');
 const red: ColourWord = 0x02000000 | 0xff0000;
@@ -104,6 +106,8 @@ new TerminalGuard({ kittyKeyboard: '1' });
 new Renderer(2, 1, { layout: 'wide' });
 // @ts-expect-error a colour depth is a string
 new Renderer(2, 1, { colors: 256 });
+// @ts-expect-error compact is a boolean
+new Renderer(2, 1, { compact: 'yes' });
 // @ts-expect-error the layout is read-only
 rich.layout = 'basic';
 // @ts-expect-error a size has cols and rows, not width

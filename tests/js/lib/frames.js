@@ -178,11 +178,12 @@ function redrawSequence(seed, { count, maxWidth, maxRows, mark }) {
   return ops;
 }
 
-// Replays ops on a new renderer; draw(renderer, op) renders each frame.
-function replay(Renderer, ops, draw) {
+// Replays ops on a new renderer (made with `options`); draw(renderer, op)
+// renders each frame.
+function replay(Renderer, ops, draw, options = undefined) {
   let renderer = null;
   for (const op of ops) {
-    if (op.kind === 'create') renderer = new Renderer(op.width, op.height);
+    if (op.kind === 'create') renderer = new Renderer(op.width, op.height, options);
     else if (op.kind === 'resize') renderer.resize(op.width, op.height);
     else if (op.kind === 'offset') renderer.setRowOffset(op.offset);
     else draw(renderer, op);

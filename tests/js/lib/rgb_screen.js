@@ -40,7 +40,14 @@ function intendedChars(cp, columnsLeft, texts) {
   return null;  // terminals disagree on how a cluster fills its cells
 }
 
-function rgbScreenMismatches(term, { cells, width, height, depth, texts }) {
+// With erasedBlanks, a cell meant to be blank (a space with the default
+// background, no underline, inverse, crossed-out or link) may show any blank,
+// an erased cell among them.
+const SHOWN_ON_BLANK = 0xa8;
+const blankAs = (cell) => (cell.chars === ' ' || cell.chars === '') && cell.bg === 'default' &&
+  (cell.attrs & SHOWN_ON_BLANK) === 0 && cell.link === null;
+
+function rgbScreenMismatches(term, { cells, width, height, depth, texts, erasedBlanks = false }) {
   const found = [];
   const buffer = term.buffer.active;
   for (let y = 0; y < height; y++) {
@@ -76,6 +83,7 @@ function rgbScreenMismatches(term, { cells, width, height, depth, texts }) {
         link: texts.uriOf.get(style & 0xffff) ?? null,
       };
       if (intended.chars === null) shown.chars = null;
+      if (erasedBlanks && intended.chars === ' ' && blankAs(intended) && blankAs(shown)) continue;
       if (JSON.stringify(shown) !== JSON.stringify(intended)) {
         found.push(`row ${y} column ${x}: shows ${JSON.stringify(shown)}, intended ${JSON.stringify(intended)}`);
       }

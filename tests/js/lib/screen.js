@@ -18,9 +18,19 @@ function emulator({ cols, rows }) {
 
 const write = (term, data) => new Promise((resolve) => term.write(data, resolve));
 
+// The attributes that show on a blank cell: underline, inverse, crossed-out.
+const SHOWN_ON_BLANK = 0xa8;
+
+// A blank as the compact encoder may leave it: erased (no character at all)
+// or a space, with the default background and nothing that shows on it.
+const isBlank = (cell) => cell.chars === ' ' && cell.bg === 255 && (cell.attrs & SHOWN_ON_BLANK) === 0;
+const isErasedOrBlank = (cell) =>
+  (cell.chars === '' || cell.chars === ' ') && cell.bg === 255 && (cell.attrs & SHOWN_ON_BLANK) === 0;
+
 // Every grid cell, as the emulator shows it at its row and column; the grid's
-// row 0 is the screen's row `offset`.
-function screenMismatches(term, { cells, width, height, offset = 0 }) {
+// row 0 is the screen's row `offset`. With erasedBlanks, a cell meant to be
+// blank may show any blank.
+function screenMismatches(term, { cells, width, height, offset = 0, erasedBlanks = false }) {
   const found = [];
   const buffer = term.buffer.active;
   const cell = buffer.getNullCell();
@@ -49,6 +59,7 @@ function screenMismatches(term, { cells, width, height, offset = 0 }) {
         bg: (st >>> 8) & 0xff,
         attrs: (st >>> 16) & 0xff,
       };
+      if (erasedBlanks && isBlank(intended) && isErasedOrBlank(shown)) continue;
       if (JSON.stringify(shown) !== JSON.stringify(intended)) {
         found.push(`${where}: shows ${JSON.stringify(shown)}, intended ${JSON.stringify(intended)}`);
       }
@@ -57,4 +68,4 @@ function screenMismatches(term, { cells, width, height, offset = 0 }) {
   return found;
 }
 
-module.exports = { emulator, screenMismatches, write };
+module.exports = { SHOWN_ON_BLANK, emulator, screenMismatches, write };

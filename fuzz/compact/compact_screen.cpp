@@ -1,0 +1,320 @@
+#include "compact_screen.hpp"
+
+#include <charconv>
+
+#include "render/char_width.hpp"
+
+namespace celldelta::fuzz {
+namespace {
+
+std::optional<char32_t> decodeUtf8(std::string_view text, std::size_t& at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  std::size_t length;
+  char32_t ch;
+  if (lead < 0x80) {
+    ++at;
+    return lead;
+  } else if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    ch = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    ch = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    ch = lead & 0x07;
+  } else {
+    return std::nullopt;
+  }
+  if (at + length > text.size()) return std::nullopt;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(at + i) & 0xC0) != 0x80) return std::nullopt;
+    ch = ch << 6 | (byte(at + i) & 0x3F);
+  }
+  const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (ch < smallest[length] || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return std::nullopt;
+  at += length;
+  return ch;
+}
+
+bool isControl(char32_t ch) { return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F); }
+
+// Numbers of a CSI sequence split at ';'; an empty one is -1.
+std::optional<std::vector<long>> numbers(std::string_view parameters) {
+  std::vector<long> out;
+  if (parameters.empty()) return out;
+  for (std::size_t from = 0;;) {
+    const std::size_t to = std::min(parameters.find(';', from), parameters.size());
+    long value = -1;
+    if (to > from) {
+      const auto parsed = std::from_chars(parameters.data() + from, parameters.data() + to, value);
+      if (parsed.ec != std::errc() || parsed.ptr != parameters.data() + to || value > 65536) return std::nullopt;
+    }
+    out.push_back(value);
+    if (to == parameters.size()) break;
+    from = to + 1;
+  }
+  return out;
+}
+
+std::optional<unsigned> attributeBit(long code) {
+  switch (code) {
+    case 1: return 0;
+    case 2: return 1;
+    case 3: return 2;
+    case 4: return 3;
+    case 5: return 4;
+    case 7: return 5;
+    case 8: return 6;
+    case 9: return 7;
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
+void CompactScreen::regrid(std::uint16_t width, std::uint16_t height, std::uint16_t offset) {
+  if (width != width_) cells_.assign(std::size_t{width} * rows_, ScreenCell{});
+  width_ = width;
+  height_ = height;
+  offset_ = offset;
+}
+
+std::optional<std::string> CompactScreen::needPosition(const char* what) const {
+  if (!placed_) return std::string(what) + " with the cursor position unknown";
+  if (atMargin_) return std::string(what) + " right after the last column was written";
+  return std::nullopt;
+}
+
+std::optional<std::string> CompactScreen::replay(std::string_view update) {
+  for (std::size_t at = 0; at < update.size();) {
+    const char c = update[at];
+    if (c == '\x1b') {
+      if (at + 1 >= update.size()) return "ESC at the end";
+      if (update[at + 1] == ']') {
+        // OSC 8 ; ; uri ST
+        const std::size_t end = update.find("\x1b\\", at);
+        if (end == std::string_view::npos) return "OSC without its end";
+        const std::string_view body = update.substr(at + 2, end - at - 2);
+        if (!body.starts_with("8;;")) return "OSC other than a hyperlink";
+        for (const char u : body.substr(3)) {
+          if (u < 0x21 || u > 0x7E) return "hyperlink with a byte outside printable ASCII";
+        }
+        pen_.link = std::string(body.substr(3));
+        at = end + 2;
+        continue;
+      }
+      if (update[at + 1] != '[') return "ESC that opens no CSI sequence";
+      std::size_t end = at + 2;
+      while (end < update.size() && (update[end] == ';' || update[end] == ':' || (update[end] >= '0' && update[end] <= '9'))) {
+        ++end;
+      }
+      if (end >= update.size()) return "CSI sequence cut off";
+      if (auto fault = control(update.substr(at + 2, end - at - 2), update[end])) return fault;
+      at = end + 1;
+      continue;
+    }
+    if (c == '\r') {
+      if (auto fault = needPosition("CR")) return fault;
+      column_ = 0;
+      ++at;
+      continue;
+    }
+    if (c == '\n') {
+      if (auto fault = needPosition("LF")) return fault;
+      if (column_ != 0) return "bare LF away from column 0";
+      if (row_ + 1 >= height_) return "LF below the grid";
+      ++row_;
+      ++at;
+      continue;
+    }
+    const auto ch = decodeUtf8(update, at);
+    if (!ch) return "invalid UTF-8 at byte " + std::to_string(at);
+    if (isControl(*ch)) return "control character in the text";
+    const unsigned columns = *ch < 0xA0 ? 1 : columnCount(*ch);
+    if (columns == 0) return "character of no width in the text";
+    if (auto fault = draw(std::u32string(1, *ch), columns)) return fault;
+  }
+  if (region_) return "the update ends with a scroll region set";
+  return std::nullopt;
+}
+
+bool CompactScreen::safeToErase() const {
+  constexpr std::uint8_t kVisible = (1u << 3) | (1u << 5) | (1u << 7);
+  return penKnown_ && pen_.bg.kind == Colour::Kind::none && !(pen_.attributes & kVisible) && pen_.link.empty();
+}
+
+std::optional<std::string> CompactScreen::control(std::string_view parameters, char final) {
+  if (final == 'm') return graphicRendition(parameters);
+  if (parameters.find(':') != std::string_view::npos) return "':' outside SGR";
+  const auto n = numbers(parameters);
+  if (!n) return "bad CSI number";
+  const auto count = [&](std::size_t i) -> long { return i < n->size() && (*n)[i] >= 0 ? (*n)[i] : 1; };
+  switch (final) {
+    case 'H': {
+      if (n->size() > 2) return "CUP with more than two numbers";
+      const long y = count(0), x = count(1);
+      const unsigned row = static_cast<unsigned>((y + 65536 - 1 - offset_) % 65536);
+      if (row >= height_ || x < 1 || x > width_) return "cursor placed outside the grid";
+      placed_ = true;
+      atMargin_ = false;
+      row_ = row;
+      column_ = static_cast<unsigned>(x - 1);
+      return std::nullopt;
+    }
+    case 'A': case 'B': case 'C': case 'D': case 'G': {
+      if (auto fault = needPosition("relative move")) return fault;
+      if (n->size() > 1 || (n->size() == 1 && (*n)[0] <= 1)) return "move with a needless or bad count";
+      const long k = count(0);
+      long y = row_, x = column_;
+      if (final == 'A') y -= k;
+      if (final == 'B') y += k;
+      if (final == 'C') x += k;
+      if (final == 'D') x -= k;
+      if (final == 'G') x = k - 1;
+      if (y < 0 || y >= height_ || x < 0 || x >= width_) return "move outside the grid";
+      row_ = static_cast<unsigned>(y);
+      column_ = static_cast<unsigned>(x);
+      return std::nullopt;
+    }
+    case 'K': {
+      if (auto fault = needPosition("EL")) return fault;
+      if (!n->empty()) return "EL other than to the end of the row";
+      if (!safeToErase()) return "EL with a pen that would colour or mark the erased cells";
+      const unsigned terminalRow = row_ + offset_;
+      eraseCharacterAt(column_, terminalRow);
+      for (unsigned x = column_; x < width_; ++x) cell(x, terminalRow) = ScreenCell{ScreenCell::Kind::Erased, {}, 1, {}};
+      return std::nullopt;
+    }
+    case 'r': {
+      placed_ = false;  // the cursor goes home, which is no grid cell we count on
+      if (n->empty()) {
+        if (!region_) return "region reset with no region set";
+        region_ = false;
+        return std::nullopt;
+      }
+      if (n->size() != 2 || (*n)[0] < 1 || (*n)[1] < 1) return "bad DECSTBM";
+      const long top = (*n)[0] - 1 - offset_, bottom = (*n)[1] - 1 - offset_;
+      if (top < 0 || bottom >= height_ || top >= bottom) return "scroll region outside the grid's rows";
+      region_ = true;
+      regionTop_ = static_cast<unsigned>(top);
+      regionBottom_ = static_cast<unsigned>(bottom);
+      return std::nullopt;
+    }
+    case 'S': case 'T': {
+      if (!region_) return "scroll without a region";
+      if (!safeToErase()) return "scroll with a pen that would colour the uncovered rows";
+      if (n->size() > 1 || (n->size() == 1 && (*n)[0] <= 1)) return "scroll with a needless or bad count";
+      const unsigned k = static_cast<unsigned>(count(0));
+      const unsigned size = regionBottom_ - regionTop_ + 1;
+      if (k >= size) return "scroll by the whole region";
+      std::vector<ScreenCell> moved(std::size_t{size} * width_, ScreenCell{ScreenCell::Kind::Erased, {}, 1, {}});
+      for (unsigned r = 0; r < size; ++r) {
+        const long source = final == 'S' ? long{r} + k : long{r} - k;
+        if (source < 0 || source >= size) continue;
+        for (unsigned x = 0; x < width_; ++x) {
+          moved[std::size_t{r} * width_ + x] = cell(x, regionTop_ + offset_ + static_cast<unsigned>(source));
+        }
+      }
+      for (unsigned r = 0; r < size; ++r) {
+        for (unsigned x = 0; x < width_; ++x) cell(x, regionTop_ + offset_ + r) = moved[std::size_t{r} * width_ + x];
+      }
+      return std::nullopt;
+    }
+    default:
+      return std::string("CSI sequence ending in '") + final + "'";
+  }
+}
+
+std::optional<std::string> CompactScreen::graphicRendition(std::string_view parameters) {
+  // An empty parameter is SGR 0, the reset ("\e[m", "\e[;1m").
+  std::vector<std::string_view> parts;
+  for (std::size_t from = 0;;) {
+    const std::size_t to = std::min(parameters.find(';', from), parameters.size());
+    parts.push_back(parameters.substr(from, to - from));
+    if (to == parameters.size()) break;
+    from = to + 1;
+  }
+  const auto value = [](std::string_view part) -> long {
+    long v = -1;
+    const auto parsed = std::from_chars(part.data(), part.data() + part.size(), v);
+    return parsed.ec == std::errc() && parsed.ptr == part.data() + part.size() ? v : -1;
+  };
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const std::string_view part = parts[i];
+    if (part.size() == 3 && part.starts_with("4:") && part[2] >= '2' && part[2] <= '5') {
+      if (!penKnown_) return "SGR that assumes a pen from before the update";
+      pen_.attributes |= 1u << 3;
+      pen_.underline = static_cast<Underline>(part[2] - '1');
+      continue;
+    }
+    const long code = part.empty() ? 0 : value(part);
+    if (code < 0) return "bad SGR parameter";
+    if (code != 0 && !penKnown_) return "SGR that assumes a pen from before the update";
+    if (code == 0) {
+      pen_ = Pen{.link = pen_.link};
+      penKnown_ = true;
+    } else if (auto bit = attributeBit(code)) {
+      pen_.attributes |= static_cast<std::uint8_t>(1u << *bit);
+      if (*bit == 3) pen_.underline = Underline::single;
+    } else if (code == 22) {
+      pen_.attributes &= static_cast<std::uint8_t>(~0b11u);
+    } else if (code >= 23 && code <= 29 && code != 26) {
+      const unsigned bit = code <= 25 ? static_cast<unsigned>(code - 21) : static_cast<unsigned>(code - 22);
+      pen_.attributes &= static_cast<std::uint8_t>(~(1u << bit));
+    } else if (code == 39 || code == 49) {
+      (code == 39 ? pen_.fg : pen_.bg) = Colour{};
+    } else if ((code >= 30 && code <= 37) || (code >= 40 && code <= 47)) {
+      (code < 40 ? pen_.fg : pen_.bg) = Colour{Colour::Kind::palette, static_cast<std::uint32_t>(code % 10)};
+    } else if ((code >= 90 && code <= 97) || (code >= 100 && code <= 107)) {
+      (code < 100 ? pen_.fg : pen_.bg) = Colour{Colour::Kind::palette, static_cast<std::uint32_t>(code % 10 + 8)};
+    } else if (code == 38 || code == 48) {
+      Colour& target = code == 38 ? pen_.fg : pen_.bg;
+      const long kind = i + 1 < parts.size() ? value(parts[i + 1]) : -1;
+      if (kind == 5 && i + 2 < parts.size() && value(parts[i + 2]) >= 0 && value(parts[i + 2]) < 256) {
+        target = Colour{Colour::Kind::palette, static_cast<std::uint32_t>(value(parts[i + 2]))};
+        i += 2;
+      } else if (kind == 2 && i + 4 < parts.size()) {
+        std::uint32_t rgb = 0;
+        for (std::size_t k = 2; k <= 4; ++k) {
+          const long channel = value(parts[i + k]);
+          if (channel < 0 || channel > 255) return "bad RGB channel";
+          rgb = rgb << 8 | static_cast<std::uint32_t>(channel);
+        }
+        target = Colour{Colour::Kind::rgb, rgb};
+        i += 4;
+      } else {
+        return "bad extended colour";
+      }
+    } else {
+      return "SGR code " + std::to_string(code) + " the encoder never sends";
+    }
+  }
+  return std::nullopt;
+}
+
+void CompactScreen::eraseCharacterAt(unsigned x, unsigned terminalRow) {
+  unsigned start = x;
+  while (start > 0 && cell(start, terminalRow).kind == ScreenCell::Kind::RightPart) --start;
+  if (cell(start, terminalRow).kind != ScreenCell::Kind::Character) return;
+  const unsigned columns = cell(start, terminalRow).columns;
+  for (unsigned i = 0; i < columns && start + i < width_; ++i) {
+    cell(start + i, terminalRow) = ScreenCell{ScreenCell::Kind::Character, U" ", 1, pen_};
+  }
+}
+
+std::optional<std::string> CompactScreen::draw(std::u32string text, unsigned columns) {
+  if (auto fault = needPosition("text")) return fault;
+  if (!penKnown_) return "text before the first reset";
+  if (column_ + columns > width_) return "character drawn past the end of its row";
+  const unsigned terminalRow = row_ + offset_;
+  for (unsigned i = 0; i < columns; ++i) eraseCharacterAt(column_ + i, terminalRow);
+  cell(column_, terminalRow) = ScreenCell{ScreenCell::Kind::Character, std::move(text), columns, pen_};
+  for (unsigned i = 1; i < columns; ++i) cell(column_ + i, terminalRow) = ScreenCell{ScreenCell::Kind::RightPart, {}, 0, {}};
+  column_ += columns;
+  if (column_ == width_) atMargin_ = true;
+  return std::nullopt;
+}
+
+}  // namespace celldelta::fuzz
