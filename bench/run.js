@@ -15,6 +15,9 @@
 //   4. celldelta/input decoding pastes, mouse reports and keys (bench/js/input-bench.js).
 //   5. bytes per frame of the default and the compact encoder beside ncurses,
 //      with @xterm/headless parse times (bench/js/compact-bench.js).
+//   6. celldelta/ansi: Ink apps through the terminal writer beside Ink alone
+//      and beside an emulator as the screen model, and putAnsi's speed
+//      (bench/js/ansi-bench.js).
 const { spawn, spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
@@ -239,6 +242,8 @@ async function main() {
   if (Native) {
     console.log('');
     require('./js/compact-bench.js').main();
+    console.log('');
+    await require('./js/ansi-bench.js').run();
   }
   if (!Native) process.exitCode = 1;
 }

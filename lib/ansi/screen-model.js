@@ -1,0 +1,518 @@
+'use strict';
+// What a terminal would show for everything an app writes: the main screen
+// as a canvas as tall as the app's frame, the alternate screen, the cursor
+// and the pen. It understands what string-frame frameworks send (text with
+// SGR and OSC 8, cursor moves, erasing, autowrap, the alternate screen,
+// synchronized updates); sequences that change no cell and are safe queue up
+// to be passed through; everything else is dropped and counted, never
+// written raw.
+const { Kind, found, scanSequence, ESC } = require('./escapes.js');
+const { applySgr, withLink, LINK } = require('./sgr.js');
+const { isLink, linkId } = require('./links.js');
+const { Surface, WORDS, SPACE, WIDE_CONTINUATION } = require('./surface.js');
+
+const BEL = 0x07;
+const BS = 0x08;
+const HT = 0x09;
+const LF = 0x0a;
+const FF = 0x0c;
+const CR = 0x0d;
+const DEL = 0x7f;
+const TAB_STOP = 8;
+// An unfinished sequence longer than this is dropped rather than held.
+const MAX_PENDING = 1 << 20;
+const MAX_JUMP = 1000;
+
+const params = new Int32Array(16);
+let paramCount = 0;
+
+// Numeric parameters of text[start, end) into params; an empty one is 0.
+function readNumbers(text, start, end) {
+  paramCount = 0;
+  let value = 0;
+  for (let i = start; i < end; i++) {
+    const c = text.charCodeAt(i);
+    if (c >= 0x30 && c <= 0x39) value = Math.min(value * 10 + c - 0x30, 0xffff);
+    else if (c === 0x3b || c === 0x3a) {
+      if (paramCount < params.length) params[paramCount++] = value;
+      value = 0;
+    }
+  }
+  if (paramCount < params.length) params[paramCount++] = value;
+}
+
+// Parameter k, with 0 or absent read as fallback (cursor counts).
+const count = (k, fallback = 1) => (k < paramCount && params[k] !== 0 ? params[k] : fallback);
+
+// Modes the model follows, and modes passed through as they are.
+const MODE_CURSOR = 25;
+const MODE_AUTOWRAP = 7;
+const MODE_SYNC = 2026;
+const ALT_MODES = new Set([47, 1047, 1049]);
+const PASSED_MODES = new Set([1000, 1001, 1002, 1003, 1004, 1005, 1006, 1015, 2004]);
+
+const segmenter = new Intl.Segmenter(undefined, { granularity: 'grapheme' });
+
+class ScreenModel {
+  // createBuffer(width, height, screen): an rgb CellBuffer for the 'main' or
+  // the 'alt' screen; onSyncEnd(): called when a synchronized update ends,
+  // while the model holds exactly that frame.
+  constructor({ width, rows, createBuffer, onSyncEnd = () => {} }) {
+    this.width = width;
+    this.rows = rows;
+    this.onSyncEnd = onSyncEnd;
+    this.main = new Surface((w, h) => createBuffer(w, h, 'main'), width, rows, true);
+    this.alt = new Surface((w, h) => createBuffer(w, h, 'alt'), width, rows, false);
+    this.active = this.main;
+    this.scratch = createBuffer(8, 1, 'main');
+    this.pen = { style: 0, fg: 0, bg: 0 };
+    this.x = 0;
+    this.y = 0;
+    // The main screen's rows in use: [0, height), every row the cursor has
+    // been on, as on a terminal tall enough for the whole frame.
+    this.height = 1;
+    this.autowrap = true;
+    this.cursorVisible = true;
+    this.syncOpen = false;
+    this.saved = null;
+    this.savedMain = null;
+    this.passthrough = [];
+    this.dropped = 0;
+    this.pending = '';
+    this.lastUri = null;
+    this.lastSurface = null;
+    this.lastId = 0;
+  }
+
+  get inAlt() {
+    return this.active === this.alt;
+  }
+
+  // The first main-screen row the writer shows; the alternate screen
+  // starts there when entered.
+  mainTop() {
+    return Math.max(0, this.height - this.rows);
+  }
+
+  feed(text) {
+    if (this.pending !== '') {
+      text = this.pending + text;
+      this.pending = '';
+    }
+    const n = text.length;
+    let i = 0;
+    while (i < n) {
+      const c = text.charCodeAt(i);
+      if (c >= 0x20 && c !== DEL) {
+        let j = i + 1;
+        let ascii = c < DEL;
+        for (; j < n; j++) {
+          const d = text.charCodeAt(j);
+          if (d < 0x20 || d === DEL) break;
+          if (d > DEL) ascii = false;
+        }
+        this.print(text, i, j, ascii);
+        i = j;
+      } else if (c === ESC) {
+        const end = scanSequence(text, i);
+        if (end < 0) {
+          if (n - i <= MAX_PENDING) this.pending = text.slice(i);
+          else this.dropped++;
+          return;
+        }
+        this.sequence(text, i, end);
+        i = end;
+      } else {
+        this.control(c);
+        i++;
+      }
+    }
+  }
+
+  // Frame boundary: the cursor's row belongs to the frame.
+  settle() {
+    if (!this.inAlt) this.height = Math.max(this.height, this.y + 1);
+  }
+
+  control(c) {
+    if (c === LF || c === 0x0b || c === FF) this.lineFeed();
+    else if (c === CR) this.x = 0;
+    else if (c === BS) this.x = Math.max(0, Math.min(this.x, this.width - 1) - 1);
+    // A tab while a wrap is pending leaves it pending.
+    else if (c === HT && this.x < this.width) this.x = Math.min(this.width - 1, (Math.floor(this.x / TAB_STOP) + 1) * TAB_STOP);
+    else if (c === BEL) this.passthrough.push('\x07');
+  }
+
+  // A line feed, with the carriage return a terminal's line discipline adds.
+  lineFeed() {
+    this.x = 0;
+    if (this.inAlt) {
+      if (this.y >= this.rows - 1) this.alt.scrollUp(this.pen.bg);
+      else this.y++;
+      return;
+    }
+    this.y++;
+    this.touch();
+  }
+
+  // Text without controls, text[start, end), at the cursor.
+  print(text, start, end, ascii) {
+    const width = this.width;
+    if (width === 0) return;
+    if (this.x >= width) this.wrap();
+    const room = width - this.x;
+    if (ascii && end - start <= room) {
+      this.x = this.putAt(this.x, text.slice(start, end), end - start);
+      return;
+    }
+    if (!ascii) {
+      if (!this.autowrap) {
+        this.printGraphemes(text.slice(start, end));
+        return;
+      }
+      const col = this.putAt(this.x, text.slice(start, end), -1);
+      if (col < width) {
+        this.x = col;
+        return;
+      }
+      this.printGraphemes(text.slice(start, end));
+      return;
+    }
+    // ASCII past the right edge: as much as fits, then the next line.
+    let i = start;
+    while (i < end) {
+      if (this.x >= width) {
+        if (!this.autowrap) {
+          // Without autowrap every further character lands in the last column.
+          this.putAt(width - 1, text[end - 1], 1);
+          return;
+        }
+        this.wrap();
+      }
+      const take = Math.min(end - i, width - this.x);
+      this.x = this.putAt(this.x, text.slice(i, i + take), take);
+      i += take;
+    }
+  }
+
+  // The slow way, for text that reaches the right edge: grapheme by
+  // grapheme, so that one that does not fit goes to the next line whole.
+  printGraphemes(text) {
+    const width = this.width;
+    for (const { segment } of segmenter.segment(text)) {
+      const columns = this.scratch.put(0, 0, segment, 0, 0, 0);
+      if (columns === 0) continue;
+      if (this.x + columns > width) {
+        if (this.autowrap) {
+          // The cells left at the end of the line are cleared, as a terminal does.
+          if (this.x < width) this.putAt(this.x, segment, -1);
+          this.wrap();
+        } else {
+          // Without autowrap a character goes to the last column, and one
+          // too wide for it is dropped.
+          this.x = width - 1;
+          if (columns > 1) continue;
+        }
+      }
+      this.x = this.putAt(this.x, segment, -1);
+    }
+  }
+
+  // put of text at column col of the cursor's row (columns: how many it
+  // takes, or -1 when not known), returning the column after it. Half of a
+  // wide character that the text leaves behind becomes a blank in the pen's
+  // colours and attributes, as a terminal blanks it (put keeps its old ones).
+  putAt(col, text, columns) {
+    const surface = this.active;
+    const width = this.width;
+    const pen = this.pen;
+    const row = this.rowOf(this.y);
+    const cells = surface.cells;
+    const base = WORDS * row * width;
+    const leftHalf = col > 0 && col < width && cells[base + WORDS * col] === WIDE_CONTINUATION;
+    // The continuation cells that the text may end on, before it is written.
+    const reach = Math.min(width, col + (columns >= 0 ? columns : 2 * text.length) + 1);
+    let halves = 0;
+    for (let c = Math.max(col + 1, 0); c < reach && c < col + 32; c++) {
+      if (cells[base + WORDS * c] === WIDE_CONTINUATION) halves |= 1 << (c - col);
+    }
+    const after = surface.buffer.put(col, row, text, pen.style, pen.fg, pen.bg);
+    if (leftHalf) this.blankHalf(base, col - 1);
+    if (after > col && after < width && after - col < 32 && (halves & (1 << (after - col))) !== 0) this.blankHalf(base, after);
+    this.touch();
+    return after;
+  }
+
+  blankHalf(base, col) {
+    const cells = this.active.cells;
+    const p = base + WORDS * col;
+    cells[p] = SPACE;
+    cells[p + 1] = this.pen.style;
+    cells[p + 2] = this.pen.fg;
+    cells[p + 3] = this.pen.bg;
+  }
+
+  wrap() {
+    if (this.autowrap) this.lineFeed();
+    else this.x = this.width - 1;
+  }
+
+  // The buffer row of row y on the active surface.
+  rowOf(y) {
+    return this.active.at(y);
+  }
+
+  touch() {
+    if (!this.inAlt && this.y >= this.height) this.height = this.y + 1;
+  }
+
+  sequence(text, start, end) {
+    switch (found.kind) {
+      case Kind.CSI:
+        this.csi(text, text.slice(start, end));
+        return;
+      case Kind.OSC:
+        this.osc(text, found.start, found.end);
+        return;
+      case Kind.ESCAPE:
+        this.escape(found.end - found.start === 0 ? found.final : -1);
+        return;
+      default:
+        this.dropped++;
+    }
+  }
+
+  escape(final) {
+    if (final === 0x37) this.saveCursor();
+    else if (final === 0x38) this.restoreCursor();
+    else if (final === 0x4d) this.moveTo(this.x, this.y - 1);
+    else if (final === 0x44) {
+      const x = this.x;
+      this.lineFeed();
+      this.x = x;
+    } else if (final === 0x45) this.lineFeed();
+    else this.dropped++;
+  }
+
+  osc(text, start, end) {
+    if (isLink(text, start, end)) {
+      const uri = text.slice(start, end);
+      if (uri !== this.lastUri || this.active !== this.lastSurface) {
+        this.lastUri = uri;
+        this.lastSurface = this.active;
+        this.lastId = linkId(this.active.buffer, text, start, end) & LINK;
+      }
+      this.pen.style = withLink(this.pen.style, this.lastId);
+      return;
+    }
+    const body = text.slice(start, end);
+    const semicolon = body.indexOf(';');
+    const command = semicolon < 0 ? body : body.slice(0, semicolon);
+    const rest = semicolon < 0 ? '' : body.slice(semicolon + 1);
+    if ((command === '0' || command === '2') && isPrintable(rest)) {
+      this.passthrough.push(`\x1b]${command};${rest}\x1b\\`);
+    } else if (command === '52' && /^[cpqs0-7]*;[A-Za-z0-9+/=]*$/.test(rest)) {
+      // Setting the clipboard only: a query would read it back into the app's input.
+      this.passthrough.push(`\x1b]52;${rest}\x1b\\`);
+    } else {
+      this.dropped++;
+    }
+  }
+
+  csi(text, whole) {
+    const { marker, intermediate, final } = found;
+    readNumbers(text, found.start, found.end);
+    if (marker === 0x3f && intermediate === 0 && (final === 0x68 || final === 0x6c)) {
+      this.modes(final === 0x68);
+      return;
+    }
+    if (marker === 0x3e && intermediate === 0 && final === 0x75) {
+      this.passthrough.push(whole); // kitty keyboard push
+      return;
+    }
+    if (marker === 0x3c && intermediate === 0 && final === 0x75) {
+      this.passthrough.push(whole); // kitty keyboard pop
+      return;
+    }
+    if (marker === 0 && intermediate === 0x20 && final === 0x71) {
+      this.passthrough.push(whole); // cursor shape
+      return;
+    }
+    if (marker !== 0 || intermediate !== 0 || !this.cursorSequence(text, final)) this.dropped++;
+  }
+
+  // The sequences without marker or intermediate; false for one not followed.
+  cursorSequence(text, final) {
+    const x = Math.min(this.x, this.width - 1);
+    switch (final) {
+      case 0x6d: // m
+        applySgr(this.pen, text, found.start, found.end);
+        return true;
+      case 0x41: // A
+        this.moveTo(x, this.y - count(0));
+        return true;
+      case 0x42: // B
+        this.moveTo(x, this.y + count(0));
+        return true;
+      case 0x43: // C
+        this.moveTo(x + count(0), this.y);
+        return true;
+      case 0x44: // D
+        this.moveTo(x - count(0), this.y);
+        return true;
+      case 0x45: // E
+        this.moveTo(0, this.y + count(0));
+        return true;
+      case 0x46: // F
+        this.moveTo(0, this.y - count(0));
+        return true;
+      case 0x47: // G
+      case 0x60: // `
+        this.moveTo(count(0) - 1, this.y);
+        return true;
+      case 0x48: // H
+      case 0x66: // f
+        this.moveTo(count(1) - 1, this.absoluteRow(count(0) - 1));
+        return true;
+      case 0x64: // d
+        this.moveTo(x, this.absoluteRow(count(0) - 1));
+        return true;
+      case 0x4b: // K
+        this.eraseLine(params[0]);
+        return paramCount === 1 && params[0] <= 2;
+      case 0x4a: // J
+        this.eraseDisplay(params[0]);
+        return paramCount === 1 && params[0] <= 3;
+      case 0x58: // X, which ends a pending wrap as a terminal's does
+        this.x = x;
+        this.eraseCells(this.rowOf(this.y), x, x + count(0));
+        return true;
+      case 0x73: // s
+        if (paramCount !== 1 || params[0] !== 0) return false;
+        this.saveCursor();
+        return true;
+      case 0x75: // u
+        if (paramCount !== 1 || params[0] !== 0) return false;
+        this.restoreCursor();
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  // Absolute rows count from the first row of the app's output; one far
+  // below the frame is kept within MAX_JUMP rows of it, so that one
+  // sequence cannot make the frame huge.
+  absoluteRow(row) {
+    if (this.inAlt) return row;
+    return Math.min(row, this.height + MAX_JUMP);
+  }
+
+  moveTo(x, y) {
+    this.x = Math.max(0, Math.min(this.width - 1, x));
+    if (this.inAlt) this.y = Math.max(0, Math.min(this.rows - 1, y));
+    else {
+      this.y = Math.max(this.main.first, y);
+      this.main.at(this.y);
+      this.touch();
+    }
+  }
+
+  // Erasing draws the background colour, so the row is part of the frame.
+  eraseCells(row, from, to) {
+    this.active.erase(row, from, to, this.pen.bg);
+    this.touch();
+  }
+
+  eraseLine(mode) {
+    const row = this.rowOf(this.y);
+    const x = this.x;
+    if (mode === 0) this.eraseCells(row, x, this.width);
+    else if (mode === 1) this.eraseCells(row, 0, x + 1);
+    else if (mode === 2) this.eraseCells(row, 0, this.width);
+  }
+
+  eraseDisplay(mode) {
+    if (mode === 3) return; // the model keeps no scrollback
+    const [first, last] = this.inAlt ? [0, this.rows] : [this.main.first, Math.max(this.height, this.y + 1)];
+    if (mode === 0) {
+      this.eraseLine(0);
+      for (let y = this.y + 1; y < last; y++) this.active.erase(this.rowOf(y), 0, this.width, this.pen.bg);
+    } else if (mode === 1) {
+      for (let y = first; y < this.y; y++) this.active.erase(this.rowOf(y), 0, this.width, this.pen.bg);
+      this.eraseLine(1);
+    } else if (mode === 2) {
+      for (let y = first; y < last; y++) this.active.erase(this.rowOf(y), 0, this.width, this.pen.bg);
+      this.touch();
+    }
+    if (mode !== 1 && !this.inAlt) this.main.fillFrom(last, this.pen.bg);
+  }
+
+  // The cursor and the pen, as DECSC saves them (not the modes).
+  saveCursor() {
+    this.saved = { x: this.x, y: this.y, style: this.pen.style, fg: this.pen.fg, bg: this.pen.bg };
+  }
+
+  // Nothing saved restores the first row, column 0 and a fresh pen.
+  restoreCursor() {
+    const saved = this.saved ?? { x: 0, y: 0, style: 0, fg: 0, bg: 0 };
+    this.pen.style = saved.style;
+    this.pen.fg = saved.fg;
+    this.pen.bg = saved.bg;
+    this.moveTo(saved.x, saved.y);
+  }
+
+  modes(on) {
+    for (let k = 0; k < paramCount; k++) {
+      const mode = params[k];
+      if (mode === MODE_CURSOR) this.cursorVisible = on;
+      else if (mode === MODE_AUTOWRAP) this.autowrap = on;
+      else if (mode === MODE_SYNC) this.sync(on);
+      else if (ALT_MODES.has(mode)) this.switchScreen(on, mode);
+      else if (PASSED_MODES.has(mode)) this.passthrough.push(`\x1b[?${mode}${on ? 'h' : 'l'}`);
+      else this.dropped++;
+    }
+  }
+
+  sync(on) {
+    const was = this.syncOpen;
+    this.syncOpen = on;
+    if (was && !on) this.onSyncEnd();
+  }
+
+  switchScreen(on, mode) {
+    if (on === this.inAlt) return;
+    if (on) {
+      this.settle();
+      this.savedMain = { x: this.x, y: this.y };
+      const y = Math.max(0, Math.min(this.rows - 1, this.y - this.mainTop()));
+      this.active = this.alt;
+      if (mode !== 47) this.alt.blankRows(0, this.rows, 0);
+      this.moveTo(this.x, y);
+      return;
+    }
+    this.active = this.main;
+    if (mode === 1049 && this.savedMain !== null) this.moveTo(this.savedMain.x, this.savedMain.y);
+    else this.moveTo(this.x, this.mainTop() + this.y);
+  }
+
+  resize(width, rows) {
+    this.width = width;
+    this.rows = rows;
+    this.main.resize(width, rows);
+    this.alt.resize(width, rows);
+    if (this.inAlt) this.y = Math.min(this.y, rows - 1);
+    this.x = Math.min(this.x, width);
+  }
+}
+
+// Text that cannot steer the terminal: no C0 or C1 controls, no DEL.
+function isPrintable(text) {
+  for (let i = 0; i < text.length; i++) {
+    const c = text.charCodeAt(i);
+    if (c < 0x20 || (c >= 0x7f && c <= 0x9f)) return false;
+  }
+  return true;
+}
+
+module.exports = { ScreenModel };

@@ -1,0 +1,512 @@
+'use strict';
+// createTerminalWriter: a stream that a string-frame framework takes as its
+// stdout. What the app writes goes into a screen model; at each frame
+// boundary the real output gets the cell diff of that model in one write, so
+// the terminal never shows a half-erased frame.
+//
+// Inline (the default) the live region is the bottom `rows` lines of the
+// app's frame, drawn from wherever the shell left the cursor. A line that
+// leaves the top of the live region is scrolled into the real scrollback
+// once, with the content it had then; a change to it after that is not
+// shown. Nothing the app sends can erase the user's scrollback.
+const { Writable } = require('node:stream');
+const { StringDecoder } = require('node:string_decoder');
+const { Renderer } = require('../../index.js');
+const cellsModule = require('../cells/index.js');
+const { ScreenModel } = require('./screen-model.js');
+const { WORDS } = require('./surface.js');
+const { relativeMoves, verticalMove } = require('./relative-moves.js');
+
+const { CellBuffer } = cellsModule;
+const SYNC_TIMEOUT_MS = 500;
+// Committed rows kept in the model, for apps that move up over them.
+const KEPT_COMMITTED_ROWS = 1000;
+const UNKNOWN = 0xffffffff;
+const RESET = '\x1b[0m';
+const HIDE = '\x1b[?25l';
+const SHOW = '\x1b[?25h';
+const ALT_ON = '\x1b[?1049h';
+const ALT_OFF = '\x1b[?1049l';
+const SYNC_ON = '\x1b[?2026h';
+const SYNC_OFF = '\x1b[?2026l';
+
+// An update with nothing drawn in it.
+const isEmptyUpdate = (update) => update === '' || update === RESET;
+
+class TerminalWriter extends Writable {
+  constructor({ output = process.stdout, fullscreen = false, synchronized = false, colors, input } = {}) {
+    super({ decodeStrings: false });
+    if (output === null || typeof output !== 'object' || typeof output.write !== 'function') {
+      throw new TypeError('output must be a writable stream');
+    }
+    if (synchronized !== true && synchronized !== false && synchronized !== 'auto') {
+      throw new TypeError(`synchronized must be true, false or 'auto', got ${String(synchronized)}`);
+    }
+    this.output = output;
+    this.isTTY = true;
+    this.fullscreen = Boolean(fullscreen);
+    this.synchronized = synchronized === true;
+    // process.stdin is made only when asked for: making it opens the descriptor.
+    if (synchronized === 'auto') this._askSynchronized(input ?? process.stdin);
+    this.colors = colors ?? defaultColors(output);
+    this._decoder = new StringDecoder('utf8');
+    this._stats = { frames: 0, bytesIn: 0, bytesOut: 0 };
+    const width = this.columns;
+    const rows = this.rows;
+    const options = { layout: 'rgb', colors: this.colors, compact: true };
+    this._renderers = {
+      main: new Renderer(width, this.fullscreen ? rows : 0, { ...options, fullWidth: this.fullscreen }),
+      alt: new Renderer(width, rows, { ...options, fullWidth: true }),
+    };
+    this._model = new ScreenModel({
+      width,
+      rows,
+      createBuffer: (w, h, screen) => new CellBuffer(w, h, { layout: 'rgb', renderer: this._renderers[screen] }),
+      onSyncEnd: () => this._boundary(),
+    });
+    this._size = { width, rows };
+    // The live region of the main screen: model rows [top, top + live).
+    this._top = 0;
+    this._live = 0;
+    // Cells for telling the renderer what the terminal shows after the
+    // writer scrolled or grew the region itself (reused).
+    this._priming = new Uint32Array(0);
+    // Columns used by each region row when a resize came, for guessing
+    // how a narrower terminal rewrapped them.
+    this._usedWidths = null;
+    // The region row the real cursor is on (inline).
+    this._cursorRow = 0;
+    this._parkedRow = 0;
+    this._cursorColumn = -1;
+    this._realCursorVisible = true;
+    this._realAlt = false; // the real terminal shows the alternate screen
+    this._altDrawn = false; // the alt renderer's frame is on it
+    this._dirty = false;
+    this._resized = false;
+    this._mainResized = false;
+    this._ended = false;
+    this._immediate = null;
+    this._syncTimer = null;
+    // The output said to wait ('drain' to come): frames are not drawn
+    // meanwhile, and the drain draws the latest one.
+    this._congested = false;
+    this._onDrain = () => {
+      this._congested = false;
+      this._boundary();
+    };
+    this._onResize = () => this._resize();
+    if (typeof output.on === 'function') output.on('resize', this._onResize);
+  }
+
+  // 'auto': frames are wrapped once the terminal says it has mode 2026.
+  // The question needs replies that are not echoed and that no one else
+  // reads yet, so it is asked only on a terminal in raw mode; until the
+  // answer comes, and on any other input, frames are not wrapped, which is
+  // always safe.
+  _askSynchronized(input) {
+    if (input === null || typeof input !== 'object' || !input.isTTY || !input.isRaw) return;
+    const { queryTerminal } = require('../input/index.js');
+    queryTerminal({ input, output: this.output }).then(
+      (features) => {
+        this.synchronized = features.synchronizedOutput;
+      },
+      () => {},
+    );
+  }
+
+  get columns() {
+    return positive(this.output.columns, 80);
+  }
+
+  get rows() {
+    return positive(this.output.rows, 24);
+  }
+
+  get stats() {
+    return { ...this._stats, dropped: this._model.dropped };
+  }
+
+  // A frame boundary now: whatever the app drew reaches the output before
+  // this returns.
+  flush() {
+    this._boundary(true);
+  }
+
+  // Every cell of the live region drawn again, for when something else
+  // wrote to the terminal.
+  repaint() {
+    this._renderers.main.resize(this._model.width, this._live);
+    this._altDrawn = false;
+    this._dirty = true;
+    this._boundary(true);
+  }
+
+  _write(chunk, encoding, callback) {
+    let text;
+    if (typeof chunk === 'string') {
+      text = chunk;
+      this._stats.bytesIn += Buffer.byteLength(chunk);
+    } else {
+      text = this._decoder.write(chunk);
+      this._stats.bytesIn += chunk.length;
+    }
+    this._model.feed(text);
+    this._dirty = true;
+    this._schedule();
+    callback();
+  }
+
+  _final(callback) {
+    try {
+      this._finish();
+      callback();
+    } catch (error) {
+      callback(error);
+    }
+  }
+
+  _destroy(error, callback) {
+    this._cancelTimers();
+    if (typeof this.output.off === 'function') {
+      this.output.off('resize', this._onResize);
+      this.output.off('drain', this._onDrain);
+    }
+    callback(error);
+  }
+
+  _schedule() {
+    if (this._model.syncOpen) {
+      this._syncTimer ??= setTimeout(() => {
+        this._syncTimer = null;
+        this._boundary();
+      }, SYNC_TIMEOUT_MS);
+      return;
+    }
+    this._immediate ??= setImmediate(() => {
+      this._immediate = null;
+      this._boundary();
+    });
+  }
+
+  _cancelTimers() {
+    if (this._immediate !== null) clearImmediate(this._immediate);
+    if (this._syncTimer !== null) clearTimeout(this._syncTimer);
+    this._immediate = null;
+    this._syncTimer = null;
+  }
+
+  _resize() {
+    const width = this.columns;
+    const rows = this.rows;
+    if (width !== this._model.width || rows !== this._model.rows) {
+      if (!this._resized && !this._mainResized && !this.fullscreen) {
+        // What the terminal shows now is what it rewraps.
+        this._boundary(true);
+        this._usedWidths = this._measureRegion();
+      }
+      this._resized = true;
+      this._model.resize(width, rows);
+      this._dirty = true;
+    }
+    this.emit('resize');
+  }
+
+  // forced: draw even while the output is congested.
+  _boundary(forced = false) {
+    this._cancelTimers();
+    if (!this._dirty || this._ended) return;
+    if (this._congested && !forced) return;
+    this._dirty = false;
+    this._model.settle();
+    const parts = this._model.passthrough;
+    this._model.passthrough = [];
+    const drawn = this._draw();
+    if (drawn !== '') parts.push(drawn);
+    if (parts.length === 0) return;
+    this._send(parts.join(''));
+  }
+
+  _send(text) {
+    if (this.synchronized) text = SYNC_ON + text + SYNC_OFF;
+    this._stats.frames++;
+    this._stats.bytesOut += Buffer.byteLength(text);
+    const accepted = this.output.write(text);
+    if (accepted === false && !this._ended && typeof this.output.once === 'function' && !this._congested) {
+      this._congested = true;
+      this.output.once('drain', this._onDrain);
+    }
+  }
+
+  // The frame's bytes, or '' when nothing on the terminal changes.
+  _draw() {
+    const model = this._model;
+    const out = [];
+    if (this._resized) {
+      // The alternate screen is drawn whole again at once, the main screen
+      // when it is shown.
+      this._resized = false;
+      this._altDrawn = false;
+      this._mainResized = true;
+    }
+    if (model.inAlt) this._drawAlt(out);
+    else {
+      if (this._realAlt && !this.fullscreen) {
+        out.push(ALT_OFF);
+        this._realAlt = false;
+        this._altDrawn = false;
+        this._cursorRow = this._parkedRow;
+      }
+      if (this._mainResized) this._afterResize(out);
+      if (this.fullscreen) this._drawFullscreen(out);
+      else this._drawInline(out);
+    }
+    const drew = out.length > 0;
+    // The cursor is hidden while the frame is drawn, so it never shows on
+    // its way through the frame.
+    let text = out.join('') + this._placeCursor(drew);
+    if (drew && this._realCursorVisible) {
+      text = HIDE + text;
+      this._realCursorVisible = false;
+    }
+    if (model.cursorVisible !== this._realCursorVisible) {
+      text += model.cursorVisible ? SHOW : HIDE;
+      this._realCursorVisible = model.cursorVisible;
+    }
+    return text;
+  }
+
+  _drawAlt(out) {
+    const model = this._model;
+    const renderer = this._renderers.alt;
+    if (!this._realAlt) {
+      out.push(ALT_ON);
+      this._realAlt = true;
+      // Leaving it puts the cursor back where it was.
+      this._parkedRow = this._cursorRow;
+    }
+    if (!this._altDrawn) {
+      renderer.resize(model.width, model.rows);
+      this._altDrawn = true;
+      // The main screen's renderer is drawn over while the alternate screen
+      // is used in fullscreen mode.
+      if (this.fullscreen) this._renderers.main.resize(model.width, model.rows);
+    }
+    const update = renderer.renderDiff(model.alt.view(0, model.rows));
+    if (!isEmptyUpdate(update)) {
+      out.push(update);
+      this._cursorRow = UNKNOWN;
+    }
+  }
+
+  _drawFullscreen(out) {
+    const model = this._model;
+    if (!this._realAlt) {
+      out.push(ALT_ON);
+      this._realAlt = true;
+    }
+    if (this._altDrawn) {
+      this._altDrawn = false;
+      this._renderers.main.resize(model.width, model.rows);
+    }
+    this._top = Math.max(this._top, model.height - model.rows, model.main.first);
+    this._live = model.rows;
+    model.main.floor = Math.max(0, this._top - KEPT_COMMITTED_ROWS);
+    const update = this._renderers.main.renderDiff(model.main.view(this._top, this._top + model.rows));
+    if (!isEmptyUpdate(update)) {
+      out.push(update);
+      this._cursorRow = UNKNOWN;
+    }
+  }
+
+  // The live region moved down to the bottom of the frame, lines that leave
+  // its top scrolled into the scrollback with the content they have now.
+  _drawInline(out) {
+    const model = this._model;
+    const rows = model.rows;
+    const end = model.height;
+    // Rows the model had to drop before they were committed (a flood of
+    // lines in one frame) are not written: the region goes on from the
+    // first row still held, drawn over what it showed.
+    if (this._top < model.main.first) this._top = Math.min(model.main.first, Math.max(0, end - this._live));
+    if (this._live > 0) this._diffInline(out);
+    if (this._live === 0 && end > this._top) {
+      // The row the cursor is on becomes the region's first row.
+      out.push('\r');
+      this._cursorRow = 0;
+      this._grow(1);
+      this._diffInline(out);
+    }
+    while (this._top + this._live < end) {
+      const left = end - this._top - this._live;
+      const step = this._live < rows ? Math.min(left, rows - this._live) : Math.min(left, rows);
+      out.push(this._moveToRow(this._live - 1), RESET, '\n'.repeat(step));
+      this._cursorRow = Math.min(rows - 1, this._live - 1 + step);
+      if (this._live < rows) this._grow(step);
+      else this._scrolled(step);
+      this._diffInline(out);
+    }
+    model.main.floor = Math.max(0, this._top - KEPT_COMMITTED_ROWS);
+  }
+
+  // The region grew by n new rows below it, of unknown content. The
+  // region was drawn just before, so it shows the model's rows.
+  _grow(n) {
+    const live = this._live;
+    this._live += n;
+    this._renderers.main.resize(this._model.width, this._live);
+    this._prime(this._top, live);
+  }
+
+  // The terminal scrolled the full region up by n rows, after it was drawn.
+  _scrolled(n) {
+    this._top += n;
+    this._prime(this._top, this._live - n);
+  }
+
+  // Tells the main renderer that the region shows the model's rows from
+  // `from`, `kept` of them, and below them rows of unknown content (which
+  // it will draw whole).
+  _prime(from, kept) {
+    const stride = WORDS * this._model.width;
+    const length = this._live * stride;
+    if (this._priming.length !== length) this._priming = new Uint32Array(length);
+    if (kept > 0) this._priming.set(this._model.main.view(from, from + kept));
+    this._priming.fill(UNKNOWN, kept * stride);
+    this._renderers.main.renderDiff(this._priming);
+  }
+
+  _diffInline(out) {
+    const view = this._model.main.view(this._top, this._top + this._live);
+    let update = this._renderers.main.renderDiff(view);
+    if (isEmptyUpdate(update)) return;
+    if (this._live < this._model.rows) {
+      update = relativeMoves(update, this._cursorRow);
+      this._cursorRow = relativeMoves.row;
+    } else {
+      this._cursorRow = UNKNOWN;
+    }
+    this._cursorColumn = -1;
+    out.push(update);
+  }
+
+  // A move to region row r from wherever the real cursor is.
+  _moveToRow(r) {
+    if (this._live >= this._model.rows && this._cursorRow === UNKNOWN) return `\x1b[${r + 1};1H`;
+    const move = this._cursorRow === UNKNOWN ? `\x1b[${r + 1};1H` : verticalMove(this._cursorRow, r);
+    this._cursorRow = r;
+    return move;
+  }
+
+  // The real cursor where the app left it; '' when it is there already.
+  _placeCursor(drew) {
+    const model = this._model;
+    const x = Math.min(model.x, model.width - 1);
+    const absolute = model.inAlt || this.fullscreen;
+    let row;
+    if (absolute) row = Math.max(0, Math.min(model.rows - 1, model.inAlt ? model.y : model.y - this._top));
+    else if (this._live === 0) return '';
+    else row = Math.max(0, Math.min(this._live - 1, model.y - this._top));
+    if (!drew && this._cursorRow === row && this._cursorColumn === x) return '';
+    const move = absolute || this._cursorRow === UNKNOWN
+      ? `\x1b[${row + 1};${x + 1}H`
+      : `${verticalMove(this._cursorRow, row)}\x1b[${x + 1}G`;
+    this._cursorRow = row;
+    this._cursorColumn = x;
+    return move;
+  }
+
+  // After a resize the terminal may have rewrapped what it showed, so the
+  // region is erased from its estimated first row and drawn again.
+  _afterResize(out) {
+    const model = this._model;
+    const { width: oldWidth, rows: oldRows } = this._size;
+    this._mainResized = false;
+    this._size = { width: model.width, rows: model.rows };
+    if (this.fullscreen) {
+      this._renderers.main.resize(model.width, model.rows);
+      return;
+    }
+    if (this._live === 0) return;
+    const cursorRow = this._cursorRow === UNKNOWN ? this._live - 1 : this._cursorRow;
+    let up = cursorRow;
+    if (model.width < oldWidth) up += this._rewrappedRows(cursorRow, model.width);
+    // Rows the terminal pushed into its scrollback to keep the cursor on a
+    // shorter screen count as committed.
+    if (model.rows < oldRows) this._top += Math.max(0, cursorRow + 1 - model.rows);
+    out.push(up > 0 ? `\x1b[${up}A` : '', '\r\x1b[J');
+    this._live = 0;
+    this._usedWidths = null;
+    this._cursorRow = 0;
+    this._renderers.main.resize(model.width, 0);
+  }
+
+  // Extra terminal rows that the region's rows above the cursor take once
+  // a narrower terminal rewraps them.
+  _rewrappedRows(cursorRow, width) {
+    let extra = 0;
+    const used = this._usedWidths ?? [];
+    for (let r = 0; r < Math.min(cursorRow, used.length); r++) {
+      if (used[r] > width) extra += Math.ceil(used[r] / width) - 1;
+    }
+    return extra;
+  }
+
+  // The columns each region row uses, as the terminal shows them now.
+  _measureRegion() {
+    const main = this._model.main;
+    const width = this._model.width;
+    const used = [];
+    if (this._live === 0) return used;
+    const cells = main.view(this._top, this._top + this._live);
+    for (let r = 0; r < this._live; r++) {
+      let x = width - 1;
+      for (; x >= 0; x--) {
+        const p = WORDS * (r * width + x);
+        if (cells[p] !== 0x20 || cells[p + 3] !== 0) break;
+      }
+      used.push(x + 1);
+    }
+    return used;
+  }
+
+  // end(): the last frame, then the terminal as the app would leave it: the
+  // alternate screen left, the cursor shown at column 0 below the frame.
+  _finish() {
+    this._boundary(true);
+    this._ended = true;
+    const model = this._model;
+    let text = RESET;
+    if (this._realAlt) {
+      text += ALT_OFF;
+      this._realAlt = false;
+    }
+    if (!this.fullscreen && this._live > 0) {
+      let last = model.height - 1;
+      while (last > this._top && model.main.holds(last) && model.main.isBlank(model.main.at(last))) last--;
+      const below = last + 1 - this._top;
+      if (below < this._live) text += `${this._moveToRow(below)}\r`;
+      else text += `${this._moveToRow(this._live - 1)}\r\n`;
+    }
+    text += SHOW;
+    this._cancelTimers();
+    if (typeof this.output.off === 'function') {
+      this.output.off('resize', this._onResize);
+      this.output.off('drain', this._onDrain);
+    }
+    this._send(text);
+  }
+}
+
+function positive(value, fallback) {
+  return Number.isInteger(value) && value > 0 ? value : fallback;
+}
+
+function defaultColors(output) {
+  return typeof cellsModule.colorDepth === 'function' ? cellsModule.colorDepth(process.env, output) : 'truecolor';
+}
+
+function createTerminalWriter(options) {
+  return new TerminalWriter(options);
+}
+
+module.exports = { createTerminalWriter, TerminalWriter };

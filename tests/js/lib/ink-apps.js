@@ -1,0 +1,98 @@
+'use strict';
+// Ink apps for the writer's tests and benchmark, each a function from a step
+// number to the element that step renders, with the terminal size it runs at.
+// Colour output is forced (chalk decides when it is first imported).
+process.env.FORCE_COLOR = '3';
+
+let loaded = null;
+async function loadInk() {
+  loaded ??= Promise.all([import('react'), import('ink')]).then(([react, ink]) => ({
+    React: react.default,
+    ink,
+  }));
+  return loaded;
+}
+
+// A select list of `length` rows whose highlighted row moves one down per
+// step, from row `start`: the pointer and the label change colour, the
+// description after them stays as it is.
+function movingList(React, { Box, Text }, length, start = 0) {
+  return (step) => React.createElement(
+    Box,
+    { flexDirection: 'column' },
+    Array.from({ length }, (_, i) => {
+      const selected = i === (start + step) % length;
+      return React.createElement(
+        Box,
+        { key: i },
+        React.createElement(Text, { color: selected ? 'cyan' : undefined, bold: selected }, `${selected ? '❯' : ' '} item ${String(i).padStart(2, '0')}`),
+        React.createElement(Text, { dimColor: true }, '  the quick brown fox jumps over the lazy dog'),
+      );
+    }),
+  );
+}
+
+// Messages streaming in, four lines a step, under a status line.
+function transcript(React, { Box, Text }) {
+  return (step) => React.createElement(
+    Box,
+    { flexDirection: 'column' },
+    Array.from({ length: 4 * step + 1 }, (_, i) => React.createElement(
+      Text,
+      { key: i, color: i % 4 === 0 ? '#7aa2f7' : undefined, bold: i % 4 === 0 },
+      i % 4 === 0 ? `assistant ${i / 4}:` : `  line ${i} of the answer, streaming as it is written`,
+    )),
+    React.createElement(Text, { key: 'status', dimColor: true }, `tokens: ${step * 37}`),
+  );
+}
+
+// <Static> lines above a live counter.
+function staticLog(React, { Box, Text, Static }) {
+  return (step) => React.createElement(
+    Box,
+    { flexDirection: 'column' },
+    React.createElement(
+      Static,
+      { key: 'log', items: Array.from({ length: 3 * step }, (_, i) => i) },
+      (i) => React.createElement(Text, { key: i, color: i % 2 ? 'yellow' : 'cyan' }, `done: task ${i}`),
+    ),
+    React.createElement(Text, { key: 'live' }, `running task ${3 * step}…`),
+  );
+}
+
+const SPINNER = '⠋⠙⠹⠸⠼⠴⠦⠧⠇⠏';
+
+// A spinner in 24-bit colour beside CJK text, a gradient bar below.
+function spinner(React, { Box, Text }) {
+  return (step) => React.createElement(
+    Box,
+    { flexDirection: 'column' },
+    React.createElement(
+      Box,
+      { key: 'top' },
+      React.createElement(Text, { color: `#${(0x30 + step * 20).toString(16).padStart(2, '0')}a0ff` }, SPINNER[step % SPINNER.length]),
+      React.createElement(Text, { backgroundColor: '#203040' }, ` 東京の天気を取得中 ${step}/20 `),
+    ),
+    React.createElement(
+      Text,
+      { key: 'bar' },
+      Array.from({ length: 20 }, (_, i) => (i < step ? '█' : '░')).join(''),
+    ),
+    React.createElement(Text, { key: 'cjk', underline: true }, '漢字とかなの混ざった行 mixed with ASCII'),
+  );
+}
+
+async function apps() {
+  const { React, ink } = await loadInk();
+  return {
+    React,
+    ink,
+    list: { columns: 120, rows: 40, steps: 12, view: movingList(React, ink, 31) },
+    tallList: { columns: 120, rows: 40, steps: 12, view: movingList(React, ink, 61, 40) },
+    transcript: { columns: 100, rows: 30, steps: 16, view: transcript(React, ink) },
+    staticLog: { columns: 80, rows: 12, steps: 10, view: staticLog(React, ink) },
+    spinner: { columns: 60, rows: 10, steps: 20, view: spinner(React, ink) },
+  };
+}
+
+module.exports = { apps, loadInk };
