@@ -134,8 +134,10 @@ inline char* putColourSgr(char* out, std::uint32_t code, bool background) {
 
 // The attribute set in bit order, each its own sequence, the underline one
 // with its style as a sub-parameter ("\e[4:3m").
+// Only an underlined set comes with a style other than single, so the style
+// alone tells: a test of the underline bit would be as random as the set.
 char* putAttributeSet(char* out, std::uint8_t set, Underline underline) {
-  if (!(set & kUnderlineBit) || underline == Underline::single) return putAttributes(out, set);
+  if (underline == Underline::single) [[likely]] return putAttributes(out, set);
   out = putAttributes(out, set & (kUnderlineBit - 1));
   out = put(out, "\x1b[4:"sv);
   *out++ = static_cast<char>('0' + static_cast<unsigned>(underline) + 1);
@@ -155,21 +157,41 @@ inline char* closeLink(char* out, Trackers& t) {
   return put(out, kLinkClose);
 }
 
+// Where the output ends and which link is open after it.
+struct LinkChange {
+  char* out;
+  std::uint16_t open;
+};
+
 // Opens the link of a cell, or closes the one open; an id that was never
-// given out draws without a link.
-__attribute__((noinline)) char* putLinkChange(char* out, std::uint16_t wanted, std::uint16_t& open,
-                                              const Renderer& renderer) {
+// given out draws without a link. The open link comes back as a value: a
+// tracker passed by reference would keep all the trackers in memory.
+__attribute__((noinline)) LinkChange putLinkChange(char* out, std::uint16_t wanted, std::uint16_t open,
+                                                   const Renderer& renderer) {
   const std::string_view uri = renderer.linkUri(wanted);
   if (uri.empty()) {
-    if (open == 0) return out;
-    open = 0;
-    return put(out, kLinkClose);
+    if (open == 0) return {out, 0};
+    return {put(out, kLinkClose), 0};
   }
   out = put(out, kLinkOpen);
   out = put(out, uri);
   out = put(out, kLinkEnd);
-  open = wanted;
-  return out;
+  return {out, wanted};
+}
+
+inline char* putLink(char* out, std::uint16_t wanted, Trackers& t, const Renderer& renderer) {
+  if (wanted == t.link) return out;
+  const LinkChange change = putLinkChange(out, wanted, t.link, renderer);
+  t.link = change.open;
+  return change.out;
+}
+
+// The underline style of an rgb style word. Without a branch: whether a cell
+// is underlined, and how, is as random as its attributes.
+inline std::uint32_t underlineOf(std::uint32_t style) {
+  const std::uint32_t kind = (style >> 24) & 7;
+  const std::uint32_t styled = ((style >> 16) & kUnderlineBit) >> 3 & static_cast<std::uint32_t>(kind <= 4);
+  return kind & (0 - styled);
 }
 
 // The colour code to write for a colour word, as the depth shows it.
@@ -204,14 +226,8 @@ template <Layout L, ColorDepth D>
 inline __attribute__((always_inline)) char* putStyleChange(char* out, const std::uint32_t* words, Trackers& t, const Context& context) {
   const std::uint32_t style = words[0];
   const auto attributes = static_cast<std::uint8_t>(style >> 16);
-  // Without a branch: whether a cell is underlined, and how, is as random
-  // as its attributes.
   Underline underline = Underline::single;
-  if constexpr (L == Layout::rgb) {
-    const unsigned kind = (style >> 24) & 7;
-    const unsigned styled = (attributes & kUnderlineBit) && kind <= 4 ? kind : 0;
-    underline = static_cast<Underline>(styled);
-  }
+  if constexpr (L == Layout::rgb) underline = static_cast<Underline>(underlineOf(style));
   // SGR has no way to switch one attribute off that works everywhere, so
   // any change of the set, or of the underline's style, goes through a
   // full reset, which also drops the colours (from no attributes to some,
@@ -234,15 +250,56 @@ inline __attribute__((always_inline)) char* putStyleChange(char* out, const std:
   }
   if constexpr (L == Layout::rgb) {
     const auto wantedLink = static_cast<std::uint16_t>(style & 0xFFFF);
-    if (wantedLink != t.link) out = putLinkChange(out, wantedLink, t.link, context.renderer);
+    out = putLink(out, wantedLink, t, context.renderer);
   }
+  return out;
+}
+
+// The attribute set and underline style that a style word asks for, as one
+// number (the set in bits 0-7, the underline style above), so that what the
+// terminal has is told from the style word last drawn rather than tracked
+// beside it.
+inline std::uint32_t lookOf(std::uint32_t style) {
+  const std::uint32_t attributes = (style >> 16) & 0xFF;
+  return attributes | underlineOf(style) << 8;
+}
+
+// The rgb layout at 24-bit depth, which a full redraw of a colourful
+// interface takes: a colour word shows as itself, so the colour trackers
+// hold the shown codes alone and the comparison with the cell drawn last is
+// of those codes. Fewer trackers stay in registers through the cell loop.
+inline __attribute__((always_inline)) char* putTruecolourStyle(char* out, const std::uint32_t* words, Trackers& t,
+                                                               const Context& context) {
+  const std::uint32_t style = words[0];
+  const std::uint32_t fg = shownCode<Layout::rgb, ColorDepth::truecolor>(words[1]);
+  const std::uint32_t bg = shownCode<Layout::rgb, ColorDepth::truecolor>(words[2]);
+  if (style == t.style && fg == t.fg && bg == t.bg) return out;
+  const std::uint32_t look = lookOf(style);
+  const std::uint32_t had = lookOf(t.style);
+  // As in putStyleChange: a change of the set goes through a full reset.
+  if (look != had) {
+    if ((look & 0xFF) == 0 || (had & 0xFF) != 0) {
+      out = put(out, kReset);
+      t.fg = t.bg = 0;
+    }
+    out = putAttributeSet(out, static_cast<std::uint8_t>(look), static_cast<Underline>(look >> 8));
+  }
+  if (fg != t.fg) out = putColourSgr(out, fg, false);
+  if (bg != t.bg) out = putColourSgr(out, bg, true);
+  t.fg = fg;
+  t.bg = bg;
+  const auto wantedLink = static_cast<std::uint16_t>(style & 0xFFFF);
+  out = putLink(out, wantedLink, t, context.renderer);
+  t.style = style;
   return out;
 }
 
 // Nothing when the cell's style words are those of the cell drawn last.
 template <Layout L, ColorDepth D>
 inline char* putStyle(char* out, const std::uint32_t* words, Trackers& t, const Context& context) {
-  if constexpr (L == Layout::rgb) {
+  if constexpr (L == Layout::rgb && D == ColorDepth::truecolor) {
+    return putTruecolourStyle(out, words, t, context);
+  } else if constexpr (L == Layout::rgb) {
     if (words[0] == t.style && words[1] == t.fgWord && words[2] == t.bgWord) return out;
   } else {
     if (words[0] == t.style) return out;
