@@ -274,23 +274,28 @@ inline __attribute__((always_inline)) char* putTruecolourStyle(char* out, const 
   const std::uint32_t fg = shownCode<Layout::rgb, ColorDepth::truecolor>(words[1]);
   const std::uint32_t bg = shownCode<Layout::rgb, ColorDepth::truecolor>(words[2]);
   if (style == t.style && fg == t.fg && bg == t.bg) return out;
-  const std::uint32_t look = lookOf(style);
-  const std::uint32_t had = lookOf(t.style);
-  // As in putStyleChange: a change of the set goes through a full reset.
-  if (look != had) {
-    if ((look & 0xFF) == 0 || (had & 0xFF) != 0) {
-      out = put(out, kReset);
-      t.fg = t.bg = 0;
+  // The same style word asks for the same attributes and link, which most
+  // cells of a colourful frame share with the cell before.
+  if (style != t.style) {
+    const std::uint32_t look = lookOf(style);
+    const std::uint32_t had = lookOf(t.style);
+    // As in putStyleChange: a change of the set goes through a full reset.
+    if (look != had) {
+      if ((look & 0xFF) == 0 || (had & 0xFF) != 0) {
+        out = put(out, kReset);
+        t.fg = t.bg = 0;
+      }
+      out = putAttributeSet(out, static_cast<std::uint8_t>(look), static_cast<Underline>(look >> 8));
     }
-    out = putAttributeSet(out, static_cast<std::uint8_t>(look), static_cast<Underline>(look >> 8));
   }
   if (fg != t.fg) out = putColourSgr(out, fg, false);
   if (bg != t.bg) out = putColourSgr(out, bg, true);
   t.fg = fg;
   t.bg = bg;
-  const auto wantedLink = static_cast<std::uint16_t>(style & 0xFFFF);
-  out = putLink(out, wantedLink, t, context.renderer);
-  t.style = style;
+  if (style != t.style) {
+    out = putLink(out, static_cast<std::uint16_t>(style & 0xFFFF), t, context.renderer);
+    t.style = style;
+  }
   return out;
 }
 
