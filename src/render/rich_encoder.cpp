@@ -49,6 +49,7 @@ struct Trackers {
   std::uint32_t bgWord = 0;
   std::uint32_t fg = 0;
   std::uint32_t bg = 0;
+  std::uint32_t look = 0;  // lookOf(style), at 24-bit depth
   std::uint32_t lastRow = 0xFFFFFFFF;     // no row: the next cell moves the cursor
   std::uint32_t lastColumn = 0xFFFFFFFF;  // the cursor stands at lastColumn + 1
   std::uint16_t link = 0;
@@ -278,7 +279,8 @@ inline __attribute__((always_inline)) char* putTruecolourStyle(char* out, const 
   // cells of a colourful frame share with the cell before.
   if (style != t.style) {
     const std::uint32_t look = lookOf(style);
-    const std::uint32_t had = lookOf(t.style);
+    const std::uint32_t had = t.look;
+    t.look = look;
     // As in putStyleChange: a change of the set goes through a full reset.
     if (look != had) {
       if ((look & 0xFF) == 0 || (had & 0xFF) != 0) {
