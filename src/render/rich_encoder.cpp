@@ -274,7 +274,6 @@ inline __attribute__((always_inline)) char* putTruecolourStyle(char* out, const 
   const std::uint32_t style = words[0];
   const std::uint32_t fg = shownCode<Layout::rgb, ColorDepth::truecolor>(words[1]);
   const std::uint32_t bg = shownCode<Layout::rgb, ColorDepth::truecolor>(words[2]);
-  if (style == t.style && fg == t.fg && bg == t.bg) return out;
   // The same style word asks for the same attributes and link, which most
   // cells of a colourful frame share with the cell before.
   if (style != t.style) {
