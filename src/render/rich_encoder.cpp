@@ -95,13 +95,14 @@ inline char* putRgbSgr(char* out, std::uint32_t rgb, bool background) {
   const std::uint64_t green = kChannelThenSemicolon[(rgb >> 8) & 0xFF];
   const std::uint64_t blue = kChannelThenFinal[rgb & 0xFF];
   // Each copy is 8 bytes: the count past the text is written over next.
-  char* at = out + 7;
-  std::memcpy(at, &red, 8);
-  at += red >> 32;
-  std::memcpy(at, &green, 8);
-  at += green >> 32;
-  std::memcpy(at, &blue, 8);
-  return at + (blue >> 32);
+  // The offsets are summed apart from `out`, so that the output pointer,
+  // which every later write waits on, moves by one addition per colour.
+  const std::size_t afterRed = 7 + (red >> 32);
+  const std::size_t afterGreen = afterRed + (green >> 32);
+  std::memcpy(out + 7, &red, 8);
+  std::memcpy(out + afterRed, &green, 8);
+  std::memcpy(out + afterGreen, &blue, 8);
+  return out + (afterGreen + (blue >> 32));
 }
 
 // "\e[38;2;r;g;bm", "\e[38;5;nm", "\e[39m", "\e[3Nm" / "\e[9Nm" and their
