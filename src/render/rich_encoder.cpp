@@ -43,6 +43,8 @@ constexpr std::size_t kMaxCellBytes =
 // tells.
 // Colours as one word each (colourCode), so that a comparison is one
 // instruction and the trackers stay in registers.
+constexpr std::uint64_t kNowhere = ~std::uint64_t{0};
+
 struct Trackers {
   std::uint32_t style = 0;
   std::uint32_t fgWord = 0;
@@ -50,8 +52,12 @@ struct Trackers {
   std::uint32_t fg = 0;
   std::uint32_t bg = 0;
   std::uint32_t look = 0;  // lookOf(style), at 24-bit depth
-  std::uint32_t lastRow = 0xFFFFFFFF;     // no row: the next cell moves the cursor
-  std::uint32_t lastColumn = 0xFFFFFFFF;  // the cursor stands at lastColumn + 1
+  // The index of the cell the cursor stands on, if it stands on one in the
+  // row of the cell last drawn (past that row's end it can equal the next
+  // row's first index, which a column of 0 tells apart); kNowhere when it
+  // could be anywhere. One index to compare rather than a row and a column,
+  // and one register fewer through the cell loop.
+  std::uint64_t cursorAt = kNowhere;
   std::uint16_t link = 0;
   std::uint8_t attributes = 0;
   Underline underline = Underline::single;
@@ -367,7 +373,6 @@ char* encodeCells(char* out, const char* limit, std::uint64_t& next, std::uint64
   // Worked on in locals, which the compiler can keep in registers.
   Trackers t = trackers;
   Position position = walk.position;
-  const std::uint16_t rowOffset = renderer.rowOffset();
   std::uint64_t i = next;
   for (; i < total && out <= limit; i = nextChange<L>(in, stored, i + 1, total)) {
     const std::uint32_t* cell = in + W * i;
@@ -377,16 +382,14 @@ char* encodeCells(char* out, const char* limit, std::uint64_t& next, std::uint64
     if (cp == WIDE_CONTINUATION) continue;
 
     position.moveTo(i);
-    const std::uint32_t row = position.row();
     const std::uint32_t column = position.column(i);
-    if (column != t.lastColumn + 1 || row != t.lastRow) {
-      out = putCursor(out, walk.rowPrefix, row, column, rowOffset);
+    if (i != t.cursorAt || column == 0) {
+      out = putCursor(out, walk.rowPrefix, position.row(), column, renderer.rowOffset());
     }
     out = putStyle<L, D>(out, cell + 1, t, context);
-    t.lastRow = row;
-    t.lastColumn = column;
     if (cp - 0x20 < 0x5F) {  // printable ASCII: itself, one column
       *out++ = static_cast<char>(cp);
+      t.cursorAt = i + 1;
       continue;
     }
     const std::uint64_t columnsLeft = position.rowEnd() - i;
@@ -398,9 +401,10 @@ char* encodeCells(char* out, const char* limit, std::uint64_t& next, std::uint64
           t.beyondAscii = true;
           // Terminals disagree on how wide a cluster is: the next cell drawn
           // is placed by a cursor sequence of its own whatever this one took.
-          t.lastRow = 0xFFFFFFFF;
+          t.cursorAt = kNowhere;
         } else {
           *out++ = ' ';
+          t.cursorAt = i + 1;
         }
         continue;
       }
@@ -408,12 +412,12 @@ char* encodeCells(char* out, const char* limit, std::uint64_t& next, std::uint64
     const Glyph glyph = glyphOf(cp, columnsLeft);
     out = putUtf8(out, glyph.ch);
     t.beyondAscii |= glyph.ch >= 0x80;
-    t.lastColumn = column + glyph.columns - 1;
+    t.cursorAt = i + glyph.columns;
     if (glyph.columns > 2) {
       // U+17D8: spaces cover the columns that terminals advancing it by one
       // leave behind, and the next cell is placed afresh (see glyph.hpp).
       for (unsigned k = 1; k < glyph.columns; ++k) *out++ = ' ';
-      t.lastRow = 0xFFFFFFFF;
+      t.cursorAt = kNowhere;
     }
   }
   trackers = t;
