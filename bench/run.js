@@ -1,6 +1,6 @@
 #!/usr/bin/env node
 'use strict';
-// The benchmark behind `npm run bench`, in four parts:
+// The benchmark behind `npm run bench`, in five parts:
 //   1. the native Google Benchmark binary (<build dir>/celldelta_bench, build
 //      dir from CELLDELTA_BUILD_DIR or build/), its table passed through;
 //      arguments given to this script go to it, else a short minimum time;
@@ -10,12 +10,14 @@
 //      the JavaScript renderer passes bench/js/selfcheck.js); timed under
 //      this Node.js and then under each other version that
 //      bench/js/other-nodes.js finds;
-//   3. celldelta/cells filling a frame with put, beside render() of it
+//   3. the rgb layout beside the basic layout on the 200x60 workloads, with
+//      `renderDiff` and `render` (bench/js/layouts-bench.js);
+//   4. celldelta/cells filling a frame with put, beside render() of it
 //      (bench/js/cells-bench.js).
-//   4. celldelta/input decoding pastes, mouse reports and keys (bench/js/input-bench.js).
-//   5. bytes per frame of the default and the compact encoder beside ncurses,
+//   5. celldelta/input decoding pastes, mouse reports and keys (bench/js/input-bench.js).
+//   6. bytes per frame of the default and the compact encoder beside ncurses,
 //      with @xterm/headless parse times (bench/js/compact-bench.js).
-//   6. celldelta/ansi: Ink apps through the terminal writer beside Ink alone
+//   7. celldelta/ansi: Ink apps through the terminal writer beside Ink alone
 //      and beside an emulator as the screen model, and putAnsi's speed
 //      (bench/js/ansi-bench.js).
 const { spawn, spawnSync } = require('node:child_process');
@@ -236,7 +238,10 @@ async function main() {
     printTable(report, Boolean(Native), Number(node.version.slice(1).split('.')[0]));
     console.log('');
   }
-  if (Native) await require('./js/cells-bench.js').run();
+  if (Native) {
+    await require('./js/layouts-bench.js').run();
+    await require('./js/cells-bench.js').run();
+  }
   console.log('');
   runInputBenchmarks();
   if (Native) {

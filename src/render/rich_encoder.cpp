@@ -43,14 +43,21 @@ constexpr std::size_t kMaxCellBytes =
 // tells.
 // Colours as one word each (colourCode), so that a comparison is one
 // instruction and the trackers stay in registers.
+constexpr std::uint64_t kNowhere = ~std::uint64_t{0};
+
 struct Trackers {
   std::uint32_t style = 0;
   std::uint32_t fgWord = 0;
   std::uint32_t bgWord = 0;
   std::uint32_t fg = 0;
   std::uint32_t bg = 0;
-  std::uint32_t lastRow = 0xFFFFFFFF;     // no row: the next cell moves the cursor
-  std::uint32_t lastColumn = 0xFFFFFFFF;  // the cursor stands at lastColumn + 1
+  std::uint32_t look = 0;  // lookOf(style), at 24-bit depth
+  // The index of the cell the cursor stands on, if it stands on one in the
+  // row of the cell last drawn (past that row's end it can equal the next
+  // row's first index, which a column of 0 tells apart); kNowhere when it
+  // could be anywhere. One index to compare rather than a row and a column,
+  // and one register fewer through the cell loop.
+  std::uint64_t cursorAt = kNowhere;
   std::uint16_t link = 0;
   std::uint8_t attributes = 0;
   Underline underline = Underline::single;
@@ -94,13 +101,14 @@ inline char* putRgbSgr(char* out, std::uint32_t rgb, bool background) {
   const std::uint64_t green = kChannelThenSemicolon[(rgb >> 8) & 0xFF];
   const std::uint64_t blue = kChannelThenFinal[rgb & 0xFF];
   // Each copy is 8 bytes: the count past the text is written over next.
-  char* at = out + 7;
-  std::memcpy(at, &red, 8);
-  at += red >> 32;
-  std::memcpy(at, &green, 8);
-  at += green >> 32;
-  std::memcpy(at, &blue, 8);
-  return at + (blue >> 32);
+  // The offsets are summed apart from `out`, so that the output pointer,
+  // which every later write waits on, moves by one addition per colour.
+  const std::size_t afterRed = 7 + (red >> 32);
+  const std::size_t afterGreen = afterRed + (green >> 32);
+  std::memcpy(out + 7, &red, 8);
+  std::memcpy(out + afterRed, &green, 8);
+  std::memcpy(out + afterGreen, &blue, 8);
+  return out + (afterGreen + (blue >> 32));
 }
 
 // "\e[38;2;r;g;bm", "\e[38;5;nm", "\e[39m", "\e[3Nm" / "\e[9Nm" and their
@@ -134,8 +142,10 @@ inline char* putColourSgr(char* out, std::uint32_t code, bool background) {
 
 // The attribute set in bit order, each its own sequence, the underline one
 // with its style as a sub-parameter ("\e[4:3m").
+// Only an underlined set comes with a style other than single, so the style
+// alone tells: a test of the underline bit would be as random as the set.
 char* putAttributeSet(char* out, std::uint8_t set, Underline underline) {
-  if (!(set & kUnderlineBit) || underline == Underline::single) return putAttributes(out, set);
+  if (underline == Underline::single) [[likely]] return putAttributes(out, set);
   out = putAttributes(out, set & (kUnderlineBit - 1));
   out = put(out, "\x1b[4:"sv);
   *out++ = static_cast<char>('0' + static_cast<unsigned>(underline) + 1);
@@ -155,21 +165,41 @@ inline char* closeLink(char* out, Trackers& t) {
   return put(out, kLinkClose);
 }
 
+// Where the output ends and which link is open after it.
+struct LinkChange {
+  char* out;
+  std::uint16_t open;
+};
+
 // Opens the link of a cell, or closes the one open; an id that was never
-// given out draws without a link.
-__attribute__((noinline)) char* putLinkChange(char* out, std::uint16_t wanted, std::uint16_t& open,
-                                              const Renderer& renderer) {
+// given out draws without a link. The open link comes back as a value: a
+// tracker passed by reference would keep all the trackers in memory.
+__attribute__((noinline)) LinkChange putLinkChange(char* out, std::uint16_t wanted, std::uint16_t open,
+                                                   const Renderer& renderer) {
   const std::string_view uri = renderer.linkUri(wanted);
   if (uri.empty()) {
-    if (open == 0) return out;
-    open = 0;
-    return put(out, kLinkClose);
+    if (open == 0) return {out, 0};
+    return {put(out, kLinkClose), 0};
   }
   out = put(out, kLinkOpen);
   out = put(out, uri);
   out = put(out, kLinkEnd);
-  open = wanted;
-  return out;
+  return {out, wanted};
+}
+
+inline char* putLink(char* out, std::uint16_t wanted, Trackers& t, const Renderer& renderer) {
+  if (wanted == t.link) return out;
+  const LinkChange change = putLinkChange(out, wanted, t.link, renderer);
+  t.link = change.open;
+  return change.out;
+}
+
+// The underline style of an rgb style word. Without a branch: whether a cell
+// is underlined, and how, is as random as its attributes.
+inline std::uint32_t underlineOf(std::uint32_t style) {
+  const std::uint32_t kind = (style >> 24) & 7;
+  const std::uint32_t styled = ((style >> 16) & kUnderlineBit) >> 3 & static_cast<std::uint32_t>(kind <= 4);
+  return kind & (0 - styled);
 }
 
 // The colour code to write for a colour word, as the depth shows it.
@@ -204,14 +234,8 @@ template <Layout L, ColorDepth D>
 inline __attribute__((always_inline)) char* putStyleChange(char* out, const std::uint32_t* words, Trackers& t, const Context& context) {
   const std::uint32_t style = words[0];
   const auto attributes = static_cast<std::uint8_t>(style >> 16);
-  // Without a branch: whether a cell is underlined, and how, is as random
-  // as its attributes.
   Underline underline = Underline::single;
-  if constexpr (L == Layout::rgb) {
-    const unsigned kind = (style >> 24) & 7;
-    const unsigned styled = (attributes & kUnderlineBit) && kind <= 4 ? kind : 0;
-    underline = static_cast<Underline>(styled);
-  }
+  if constexpr (L == Layout::rgb) underline = static_cast<Underline>(underlineOf(style));
   // SGR has no way to switch one attribute off that works everywhere, so
   // any change of the set, or of the underline's style, goes through a
   // full reset, which also drops the colours (from no attributes to some,
@@ -234,7 +258,51 @@ inline __attribute__((always_inline)) char* putStyleChange(char* out, const std:
   }
   if constexpr (L == Layout::rgb) {
     const auto wantedLink = static_cast<std::uint16_t>(style & 0xFFFF);
-    if (wantedLink != t.link) out = putLinkChange(out, wantedLink, t.link, context.renderer);
+    out = putLink(out, wantedLink, t, context.renderer);
+  }
+  return out;
+}
+
+// The attribute set and underline style that a style word asks for, as one
+// number (the set in bits 0-7, the underline style above), so that what the
+// terminal has is told from the style word last drawn rather than tracked
+// beside it.
+inline std::uint32_t lookOf(std::uint32_t style) {
+  const std::uint32_t attributes = (style >> 16) & 0xFF;
+  return attributes | underlineOf(style) << 8;
+}
+
+// The rgb layout at 24-bit depth, which a full redraw of a colourful
+// interface takes: a colour word shows as itself, so the colour trackers
+// hold the shown codes alone and the comparison with the cell drawn last is
+// of those codes. Fewer trackers stay in registers through the cell loop.
+inline __attribute__((always_inline)) char* putTruecolourStyle(char* out, const std::uint32_t* words, Trackers& t,
+                                                               const Context& context) {
+  const std::uint32_t style = words[0];
+  const std::uint32_t fg = shownCode<Layout::rgb, ColorDepth::truecolor>(words[1]);
+  const std::uint32_t bg = shownCode<Layout::rgb, ColorDepth::truecolor>(words[2]);
+  // The same style word asks for the same attributes and link, which most
+  // cells of a colourful frame share with the cell before.
+  if (style != t.style) {
+    const std::uint32_t look = lookOf(style);
+    const std::uint32_t had = t.look;
+    t.look = look;
+    // As in putStyleChange: a change of the set goes through a full reset.
+    if (look != had) {
+      if ((look & 0xFF) == 0 || (had & 0xFF) != 0) {
+        out = put(out, kReset);
+        t.fg = t.bg = 0;
+      }
+      out = putAttributeSet(out, static_cast<std::uint8_t>(look), static_cast<Underline>(look >> 8));
+    }
+  }
+  if (fg != t.fg) out = putColourSgr(out, fg, false);
+  if (bg != t.bg) out = putColourSgr(out, bg, true);
+  t.fg = fg;
+  t.bg = bg;
+  if (style != t.style) {
+    out = putLink(out, static_cast<std::uint16_t>(style & 0xFFFF), t, context.renderer);
+    t.style = style;
   }
   return out;
 }
@@ -242,7 +310,9 @@ inline __attribute__((always_inline)) char* putStyleChange(char* out, const std:
 // Nothing when the cell's style words are those of the cell drawn last.
 template <Layout L, ColorDepth D>
 inline char* putStyle(char* out, const std::uint32_t* words, Trackers& t, const Context& context) {
-  if constexpr (L == Layout::rgb) {
+  if constexpr (L == Layout::rgb && D == ColorDepth::truecolor) {
+    return putTruecolourStyle(out, words, t, context);
+  } else if constexpr (L == Layout::rgb) {
     if (words[0] == t.style && words[1] == t.fgWord && words[2] == t.bgWord) return out;
   } else {
     if (words[0] == t.style) return out;
@@ -303,7 +373,6 @@ char* encodeCells(char* out, const char* limit, std::uint64_t& next, std::uint64
   // Worked on in locals, which the compiler can keep in registers.
   Trackers t = trackers;
   Position position = walk.position;
-  const std::uint16_t rowOffset = renderer.rowOffset();
   std::uint64_t i = next;
   for (; i < total && out <= limit; i = nextChange<L>(in, stored, i + 1, total)) {
     const std::uint32_t* cell = in + W * i;
@@ -313,16 +382,14 @@ char* encodeCells(char* out, const char* limit, std::uint64_t& next, std::uint64
     if (cp == WIDE_CONTINUATION) continue;
 
     position.moveTo(i);
-    const std::uint32_t row = position.row();
     const std::uint32_t column = position.column(i);
-    if (column != t.lastColumn + 1 || row != t.lastRow) {
-      out = putCursor(out, walk.rowPrefix, row, column, rowOffset);
+    if (i != t.cursorAt || column == 0) {
+      out = putCursor(out, walk.rowPrefix, position.row(), column, renderer.rowOffset());
     }
     out = putStyle<L, D>(out, cell + 1, t, context);
-    t.lastRow = row;
-    t.lastColumn = column;
     if (cp - 0x20 < 0x5F) {  // printable ASCII: itself, one column
       *out++ = static_cast<char>(cp);
+      t.cursorAt = i + 1;
       continue;
     }
     const std::uint64_t columnsLeft = position.rowEnd() - i;
@@ -334,9 +401,10 @@ char* encodeCells(char* out, const char* limit, std::uint64_t& next, std::uint64
           t.beyondAscii = true;
           // Terminals disagree on how wide a cluster is: the next cell drawn
           // is placed by a cursor sequence of its own whatever this one took.
-          t.lastRow = 0xFFFFFFFF;
+          t.cursorAt = kNowhere;
         } else {
           *out++ = ' ';
+          t.cursorAt = i + 1;
         }
         continue;
       }
@@ -344,12 +412,12 @@ char* encodeCells(char* out, const char* limit, std::uint64_t& next, std::uint64
     const Glyph glyph = glyphOf(cp, columnsLeft);
     out = putUtf8(out, glyph.ch);
     t.beyondAscii |= glyph.ch >= 0x80;
-    t.lastColumn = column + glyph.columns - 1;
+    t.cursorAt = i + glyph.columns;
     if (glyph.columns > 2) {
       // U+17D8: spaces cover the columns that terminals advancing it by one
       // leave behind, and the next cell is placed afresh (see glyph.hpp).
       for (unsigned k = 1; k < glyph.columns; ++k) *out++ = ' ';
-      t.lastRow = 0xFFFFFFFF;
+      t.cursorAt = kNowhere;
     }
   }
   trackers = t;
