@@ -52,27 +52,36 @@ struct RgbLayout {
 };
 
 // The update string, grown as it is written, with room asked for ahead of
-// each piece.
+// each piece. Its ends are kept as pointers, so that asking for room costs
+// one compare and no trip through the string.
 class Writer {
  public:
-  explicit Writer(std::string& s) : s_(s) {}
+  explicit Writer(std::string& s) : s_(s), begin_(s.data()), end_(begin_ + s.size()), at_(begin_) {}
   char* room(std::size_t n) {
-    if (s_.size() - used_ < n) {
-      // The storage kept from the updates before, at once, before doubling.
-      const std::size_t size = std::max({2 * s_.size(), used_ + n, s_.capacity(), std::size_t{8192}});
-      s_.resize_and_overwrite(size, [](char*, std::size_t all) { return all; });
-    }
-    return s_.data() + used_;
+    if (static_cast<std::size_t>(end_ - at_) < n) grow(n);
+    return at_;
   }
-  void advance(char* end) { used_ = static_cast<std::size_t>(end - s_.data()); }
+  void advance(char* end) { at_ = end; }
   void put(std::string_view bytes) { advance(update_bytes::put(room(bytes.size()), bytes)); }
-  std::size_t size() const { return used_; }
-  void cut(std::size_t size) { used_ = size; }
-  void finish() { s_.resize(used_); }
+  std::size_t size() const { return static_cast<std::size_t>(at_ - begin_); }
+  void cut(std::size_t size) { at_ = begin_ + size; }
+  void finish() { s_.resize(size()); }
 
  private:
+  void grow(std::size_t n) {
+    const std::size_t used = size();
+    // The storage kept from the updates before, at once, before doubling.
+    const std::size_t size = std::max({2 * s_.size(), used + n, s_.capacity(), std::size_t{8192}});
+    s_.resize_and_overwrite(size, [](char*, std::size_t all) { return all; });
+    begin_ = s_.data();
+    end_ = begin_ + s_.size();
+    at_ = begin_ + used;
+  }
+
   std::string& s_;
-  std::size_t used_ = 0;
+  char* begin_;
+  char* end_;
+  char* at_;
 };
 
 // Room one cell may take besides link and cluster text: a move, an SGR

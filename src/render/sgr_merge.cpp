@@ -250,6 +250,14 @@ inline char* basicFromReset(char* out, std::uint32_t to) {
   return w.p;
 }
 
+// The size of basicFromReset's sequence, from the table sizes alone.
+inline std::size_t basicResetSize(std::uint32_t to) {
+  const auto slot = [](std::size_t size) { return size != 0 ? 1 + size : 0; };
+  const std::uint32_t fg = to & 0xFF, bg = to >> 8 & 0xFF;
+  return 3 + slot(kAttributesOn[to >> 16 & 0xFF].size) + (fg != 255 ? 1 + kForegroundPalette[fg].size : 0) +
+         (bg != 255 ? 1 + kBackgroundPalette[bg].size : 0);
+}
+
 }  // namespace
 
 char* putBasicChange(char* out, std::uint32_t from, bool fromKnown, std::uint32_t to) {
@@ -274,13 +282,10 @@ char* putBasicChange(char* out, std::uint32_t from, bool fromKnown, std::uint32_
   // the step is the shorter.
   const bool toDefault = (fromFg != toFg && toFg == 255) || (fromBg != toBg && toBg == 255);
   if (off == 0 && !toDefault) return w.p;
-  char* const resetAt = out + kMaxChangeBytes + 16;
-  char* const resetEnd = basicFromReset(resetAt, to);
-  const auto resetSize = static_cast<std::size_t>(resetEnd - resetAt);
-  if (static_cast<std::size_t>(w.p - out) <= resetSize) return w.p;
-  // One fixed-size copy from the room past the step, which it never overlaps.
-  std::memcpy(out, resetAt, kMaxChangeBytes);
-  return out + resetSize;
+  // The reset is measured before it is written: writing it aside and copying
+  // it over the step would make the copy wait for the bytes just stored.
+  if (static_cast<std::size_t>(w.p - out) <= basicResetSize(to)) return w.p;
+  return basicFromReset(out, to);
 }
 
 char* putChange(char* out, const CellStyle& from, bool fromKnown, const CellStyle& to) {
