@@ -84,7 +84,21 @@ class PtySession {
 
   // The exit code, the settings before and after, and the emulator settled.
   async finish() {
-    const { exitCode } = await this.exited;
+    // A child that never ends is a failure to report, not a run that hangs.
+    let timer;
+    const stuck = new Promise((resolve) => {
+      timer = setTimeout(resolve, WAIT_MS, null);
+    });
+    const ended = await Promise.race([this.exited, stuck]);
+    clearTimeout(timer);
+    if (ended === null) {
+      await write(this.term, '');
+      const screen = this.lines().join('\n');
+      const log = JSON.stringify(this.log());
+      this.child.kill('SIGKILL');
+      assert.fail(`the child did not exit within ${WAIT_MS} ms; the screen shows:\n${screen}\nlog: ${log}`);
+    }
+    const { exitCode } = ended;
     await write(this.term, '');
     const read = (name) => (fs.existsSync(this.file(name)) ? fs.readFileSync(this.file(name), 'utf8') : undefined);
     const result = { exitCode, before: read('before'), after: read('after'), log: this.log() };
