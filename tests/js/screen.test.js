@@ -102,7 +102,9 @@ test('frames: requests between two frames make one frame, and frames keep the in
   const { frames, times } = session.log()[1];
   assert.equal(frames, 9);
   const gaps = times.slice(2).map((t, i) => t - times[i + 1]);
-  for (const gap of gaps) assert.ok(gap >= 50, `frames at 20 fps are 50 ms apart or more: ${gaps.join(', ')}`);
+  // Stamped in draw, a little after the clock starts each frame: a draw
+  // that starts late makes the next gap look that much shorter.
+  for (const gap of gaps) assert.ok(gap >= 49, `frames at 20 fps are 50 ms apart or more: ${gaps.join(', ')}`);
   session.type('q');
   assertRestored(session, await session.finish());
 });

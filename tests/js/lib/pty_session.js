@@ -9,12 +9,21 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const assert = require('node:assert/strict');
+const { after } = require('node:test');
 const pty = require('@lydell/node-pty');
 const { emulator, write } = require('./screen.js');
 
 const WAIT_MS = 15_000;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const quote = (arg) => `'${String(arg).replaceAll("'", "'\\''")}'`;
+
+// A test that fails before its child has ended would leave the child, and
+// with it the test file's process, running: what is still alive when the
+// file's tests are done is killed.
+const running = new Set();
+after(() => {
+  for (const child of running) child.kill('SIGKILL');
+});
 
 class PtySession {
   constructor(script, args = [], { cols = 40, rows = 10, env = process.env, answer = false } = {}) {
@@ -30,7 +39,11 @@ class PtySession {
       this.output += data;
       this.term.write(data);
     });
-    this.exited = new Promise((resolve) => this.child.onExit(resolve));
+    running.add(this.child);
+    this.exited = new Promise((resolve) => this.child.onExit((exit) => {
+      running.delete(this.child);
+      resolve(exit);
+    }));
   }
 
   file(name) {
