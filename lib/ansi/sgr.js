@@ -5,14 +5,12 @@
 // charCode loops, one pass, so a frame full of styling allocates nothing
 // here (but the four channels of a colon-form colour).
 
-const BOLD = 1 << 16;
-const FAINT = 1 << 17;
-const ITALIC = 1 << 18;
-const UNDERLINE = 1 << 19;
-const BLINK = 1 << 20;
-const INVERSE = 1 << 21;
-const HIDDEN = 1 << 22;
-const CROSSED_OUT = 1 << 23;
+const { Attr } = require('../cells/index.js');
+
+const {
+  bold: BOLD, faint: FAINT, italic: ITALIC, underline: UNDERLINE, blink: BLINK,
+  inverse: INVERSE, hidden: HIDDEN, crossedOut: CROSSED_OUT,
+} = Attr;
 const UNDERLINE_SHIFT = 24;
 const UNDERLINE_STYLE = 7 << UNDERLINE_SHIFT;
 const LINK = 0xffff;

@@ -22,14 +22,14 @@ const BUILD_TOOLS = ['cmake', 'g++', 'gcc', 'cc', 'c++'];
 
 // A package manager's script: from its environment variable (set by .ci/run)
 // or the CI cache, installed there once from the npm registry.
-function cachedCli(variable, folder, spec, cliPath) {
+function cachedCli(variable, folder, wanted, cliPath) {
   if (process.env[variable]) return process.env[variable];
   const cache = path.join(process.env.XDG_CACHE_HOME || path.join(os.homedir(), '.cache'), 'celldelta-ci', folder);
   const cli = path.join(cache, 'node_modules', ...cliPath.split('/'));
   if (!fs.existsSync(cli)) {
     fs.mkdirSync(cache, { recursive: true });
     fs.writeFileSync(path.join(cache, 'package.json'), '{"private":true}\n');
-    run('npm', ['install', '--prefix', cache, '--no-audit', '--no-fund', spec], { cwd: cache });
+    run('npm', ['install', '--prefix', cache, '--no-audit', '--no-fund', wanted], { cwd: cache });
   }
   return cli;
 }
