@@ -20,7 +20,7 @@ let exiting = false;
 function add(record, restore) {
   Object.assign(record, shared.listGuard(record.modes));
   listed.add(record);
-  if (restoreAtExit === null) hookExit(restore);
+  hookExit(restore);
 }
 
 // True when the caller now owns the restoring of the record. The record
@@ -50,7 +50,10 @@ function restoreRemaining(restore) {
   }
 }
 
+// The main thread hooks its exit as soon as the module loads: a worker's
+// guard is restored there even when this thread made none.
 function hookExit(restore) {
+  if (restoreAtExit !== null) return;
   restoreAtExit = () => restoreRemaining(restore);
   const emit = process.emit;
   process.emit = function emit_(event) {
@@ -67,4 +70,4 @@ function hookExit(restore) {
   });
 }
 
-module.exports = { add, claim };
+module.exports = { add, claim, hookExit };

@@ -1,6 +1,7 @@
 'use strict';
 // One stretch of interactive terminal use: started once, and ended once by
 // whichever comes first of leave(), collection and the thread's end.
+const { isMainThread } = require('node:worker_threads');
 const activeGuards = require('./active-guards.js');
 const { bindingError, genericFailure } = require('./errors.js');
 const { guardModes } = require('./options.js');
@@ -45,6 +46,8 @@ function restoreQuietly(modes) {
   rawMode.disable();
   write(screenExit(modes));
 }
+
+if (isMainThread) activeGuards.hookExit(restoreQuietly);
 
 const records = new WeakMap();
 // A guard collected without leave() gives the terminal back.

@@ -7,7 +7,7 @@
 // left is exactly what the guard entered.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { bytes, mark, runScenario, count } = require('./lib/terminal.js');
+const { JS_TERMINAL, PEN_DEFAULT, bytes, mark, runScenario, count } = require('./lib/terminal.js');
 
 // [the guard's argument, its bytes on entry, the bytes that restore it]
 const GUARDS = [
@@ -15,7 +15,7 @@ const GUARDS = [
   [
     '{"mouse":"click","altScreen":false,"focusEvents":true,"kittyKeyboard":3}',
     '\x1b[?25l\x1b[>3u\x1b[?1000h\x1b[?1015h\x1b[?1006h\x1b[?1004h\x1b[?2004h',
-    '\x1b[?2004l\x1b[?1004l\x1b[?1006l\x1b[?1015l\x1b[?1000l\x1b[<u\x1b[?25h',
+    `${PEN_DEFAULT}\x1b[?2004l\x1b[?1004l\x1b[?1006l\x1b[?1015l\x1b[?1000l\x1b[<u\x1b[?25h`,
   ],
   [
     '{"kittyKeyboard":21,"bracketedPaste":false}',
@@ -46,13 +46,17 @@ test('a guard active at the end of the process is restored once', async (t) => {
   }
 });
 
-test('a guard active at an uncaught exception is restored once, after the report', async (t) => {
+// The native guard restores at the C library's exit, after Node has printed
+// the report; the JavaScript one at Node's 'exit' event, which Node emits
+// before it prints the report, so the report lands on the restored screen.
+test(`a guard active at an uncaught exception is restored once, ${JS_TERMINAL ? 'before' : 'after'} the report`, async (t) => {
   for (const [arg, entry, restored] of GUARDS) {
     await t.test(arg, async () => {
       const result = await runScenario('ending', { args: ['throw', arg] });
       assert.equal(result.exitCode, 1);
-      assert.ok(result.output.startsWith(entry + mark('made')), JSON.stringify(result.output));
-      assert.ok(result.output.endsWith(restored), JSON.stringify(result.output));
+      const made = entry + mark('made');
+      assert.ok(result.output.startsWith(JS_TERMINAL ? made + restored : made), JSON.stringify(result.output));
+      if (!JS_TERMINAL) assert.ok(result.output.endsWith(restored), JSON.stringify(result.output));
       assert.match(result.output, /Error: boom/);
       assert.equal(count(result.output, restored), 1);
       assert.equal(result.after, result.before);
