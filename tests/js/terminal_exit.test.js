@@ -7,6 +7,7 @@
 // left is exactly what the guard entered.
 const test = require('node:test');
 const assert = require('node:assert/strict');
+const { emulator, write } = require('./lib/screen.js');
 const { JS_TERMINAL, PEN_DEFAULT, bytes, mark, runScenario, count } = require('./lib/terminal.js');
 
 // [the guard's argument, its bytes on entry, the bytes that restore it]
@@ -73,5 +74,44 @@ test('a guard collected without leave() leaves exactly what it entered', async (
       assert.equal(JSON.stringify(result.output), JSON.stringify(expected));
       assert.equal(result.report.settings, result.before);
     });
+  }
+});
+
+// What the shell prints after the program: its cells' colours and attributes.
+async function promptCells(output, prompt) {
+  const term = emulator({ cols: 80, rows: 24 });
+  await write(term, output);
+  const buffer = term.buffer.active;
+  const cell = buffer.getNullCell();
+  for (let y = 0; y < term.rows; y++) {
+    const line = buffer.getLine(buffer.baseY + y);
+    const x = line.translateToString(true).indexOf(prompt);
+    if (x < 0) continue;
+    const cells = Array.from(prompt, (_, i) => {
+      line.getCell(x + i, cell);
+      return { fgDefault: cell.isFgDefault(), bgDefault: cell.isBgDefault(), underline: cell.isUnderline() !== 0, inverse: cell.isInverse() !== 0 };
+    });
+    term.dispose();
+    return cells;
+  }
+  term.dispose();
+  return null;
+}
+
+test('after every way out the shell draws with the default pen', async (t) => {
+  const PROMPT = 'prompt$';
+  const plain = { fgDefault: true, bgDefault: true, underline: false, inverse: false };
+  // The alternate screen gives back the pen saved on entry; the main screen
+  // needs the guard's reset.
+  for (const arg of ['{}', '{"altScreen":false}', '{"altScreen":false,"mouse":"click","kittyKeyboard":1}']) {
+    const inline = arg.includes('altScreen');
+    for (const how of ['leave', 'exit', 'throw', 'drain', 'collected']) {
+      const skip = inline && PEN_DEFAULT === '' && 'the native guard leaves the pen as the last update left it';
+      await t.test(`${how}, ${arg}`, { skip }, async () => {
+        const result = await runScenario('styled', { args: [arg, how], nodeArgs: ['--expose-gc'], then: PROMPT });
+        assert.equal(result.exitCode, how === 'throw' ? 1 : 0, result.output);
+        assert.deepEqual(await promptCells(result.output, PROMPT), Array(PROMPT.length).fill(plain), JSON.stringify(result.output));
+      });
+    }
   }
 });

@@ -57,12 +57,13 @@ function quote(arg) {
 
 // Runs `node <nodeArgs> guard_child.js <scenario> <dir> <args>` in a shell on
 // a new pseudo-terminal. The shell saves the terminal settings (stty -g)
-// before the child starts and after it has ended, whatever way it ended.
-function runScenario(scenario, { args = [], nodeArgs = [], cols = 80, rows = 24, timeout = 30_000 } = {}) {
+// before the child starts and after it has ended, whatever way it ended,
+// then prints `then` (as a shell's prompt would follow).
+function runScenario(scenario, { args = [], nodeArgs = [], cols = 80, rows = 24, timeout = 30_000, then = '' } = {}) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'celldelta-guard-'));
   const command = [process.execPath, ...nodeArgs, CHILD, scenario, dir, ...args].map(quote).join(' ');
   const script = `stty -g > ${quote(path.join(dir, 'before'))}; ${command}; code=$?; ` +
-    `stty -g > ${quote(path.join(dir, 'after'))}; exit $code`;
+    `stty -g > ${quote(path.join(dir, 'after'))}; printf '%s' ${quote(then)}; exit $code`;
   const child = pty.spawn('/bin/sh', ['-c', script], { cols, rows, env: process.env });
   let output = '';
   child.onData((data) => {
