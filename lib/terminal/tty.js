@@ -52,7 +52,9 @@ function setRawMode(stream, flag) {
   if (typeof handle?.setRawMode === 'function') {
     const status = handle.setRawMode(flag);
     if (status) return osErrorOfStatus(status);
-    stream.isRaw = flag;
+    // Node keeps the flag as a plain property; Deno reads it from its own
+    // state, and refuses the assignment.
+    Reflect.set(stream, 'isRaw', flag);
     return null;
   }
   let failure = null;
