@@ -55,12 +55,12 @@ function restoreRemaining(restore) {
 function hookExit(restore) {
   if (restoreAtExit !== null) return;
   restoreAtExit = () => restoreRemaining(restore);
-  const emit = process.emit;
-  process.emit = function emit_(event) {
-    if (event !== 'exit') return Reflect.apply(emit, this, arguments);
+  const originalEmit = process.emit;
+  process.emit = function emit(event) {
+    if (event !== 'exit') return Reflect.apply(originalEmit, this, arguments);
     exiting = true;
     try {
-      return Reflect.apply(emit, this, arguments);
+      return Reflect.apply(originalEmit, this, arguments);
     } finally {
       restoreAtExit();
     }

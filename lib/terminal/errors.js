@@ -76,8 +76,9 @@ class OsError {
 
 function describe(name, number) {
   if (ON_LINUX && Object.hasOwn(GLIBC_TEXT, name)) return GLIBC_TEXT[name];
-  const known = util.getSystemErrorMap().get(-number)?.[1];
-  if (known) return known[0].toUpperCase() + known.slice(1);
+  for (const [known, text] of util.getSystemErrorMap().values()) {
+    if (known === name) return text[0].toUpperCase() + text.slice(1);
+  }
   return `Unknown error ${number}`;
 }
 

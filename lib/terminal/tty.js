@@ -34,14 +34,13 @@ function controllingTerminal() {
   return { stream: controlling };
 }
 
-// Standard input's own stream on the main thread when it is a terminal. A
-// worker never makes a second stream on descriptor 0: libuv would reopen the
-// terminal under that number, away from the main thread's reader.
+// Standard input's own stream on the main thread when it is a terminal,
+// else the controlling terminal. A worker never makes a stream of its own on
+// descriptor 0: libuv would reopen the terminal under that number, away
+// from the main thread's reader.
 function rawModeTerminal() {
   if (isMainThread && tty.isatty(0) && process.stdin.isTTY) return { stream: process.stdin };
-  const found = controllingTerminal();
-  if (found.stream || isMainThread || !tty.isatty(0)) return found;
-  return { stream: new tty.ReadStream(0) };
+  return controllingTerminal();
 }
 
 // The handle's answer is a libuv status, not an event on the stream that a

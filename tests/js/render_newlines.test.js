@@ -20,6 +20,7 @@ function runChild(mode) {
   let output = '';
   child.onData((data) => {
     output += data;
+    if (output.endsWith('<done>')) child.write('q');
   });
   return new Promise((resolve) => child.onExit(({ exitCode }) => resolve({ exitCode, output })));
 }
