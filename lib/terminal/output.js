@@ -4,6 +4,7 @@
 // when descriptor 1 is a pipe, and a guard's modes must be out before the
 // program goes on.
 const fs = require('node:fs');
+const tty = require('node:tty');
 const { OsError, osErrorOf } = require('./errors.js');
 
 const WROTE_NOTHING = 'failed to write whole buffer';
@@ -15,6 +16,7 @@ const NAP_MS = 1;
 // output): a full pipe is waited out rather than given up on. A closed
 // descriptor takes everything: with nobody to tell, output is discarded.
 function writeAll(data, { fd = 1, wroteNothing = WROTE_NOTHING } = {}) {
+  if (fd === 1 && onWindowsConsole()) return writeToConsole(data);
   const bytes = typeof data === 'string' ? Buffer.from(data, 'utf8') : data;
   let done = 0;
   while (done < bytes.length) {
@@ -33,6 +35,23 @@ function writeAll(data, { fd = 1, wroteNothing = WROTE_NOTHING } = {}) {
     if (written === 0) return new OsError(null, 0, wroteNothing);
     done += written;
   }
+  return null;
+}
+
+// A Windows console reads bytes written to the descriptor in its code page;
+// Node's tty stream hands it the text as UTF-16 whatever the code page.
+// Everything of this module goes through that one stream, so it stays in
+// order; libuv writes a console's text whole before the call returns, and
+// the stream queues a write only behind one of its own. Its failures are the
+// stream's events, not this call's.
+let windowsConsole;
+function onWindowsConsole() {
+  windowsConsole ??= process.platform === 'win32' && tty.isatty(1) && process.stdout.isTTY === true;
+  return windowsConsole;
+}
+
+function writeToConsole(data) {
+  process.stdout.write(typeof data === 'string' ? data : Buffer.from(data));
   return null;
 }
 
