@@ -29,6 +29,7 @@ const GUARDS = [
 const ENDINGS = [
   ['drain', 0, (entry, restored) => entry + mark('made') + restored],
   ['exit', 0, (entry, restored) => entry + mark('made') + restored],
+  ['listener-exit', 0, (entry, restored) => entry + mark('made') + mark('listener') + restored],
   ['left-exit', 0, (entry, restored) => entry + mark('made') + restored + mark('left')],
   ['worker-ended', 0, (entry, restored) => entry + restored + mark('ended')],
   ['worker-running', 0, (entry, restored) => entry + mark('made') + restored],
