@@ -71,4 +71,14 @@ function addDisposer(native) {
   return native;
 }
 
-module.exports = addDisposer(loadNative());
+// CELLDELTA_WASM=1 asks for the build without a terminal subsystem of its
+// own: its terminal half is the JavaScript one in lib/terminal, on Node's
+// tty. Until that build loads here, the native Renderer serves beside it, so
+// that the terminal half runs under the whole test suite.
+function withJavaScriptTerminal(native) {
+  if (process.env.CELLDELTA_WASM !== '1') return native;
+  const { terminalSize, TerminalGuard } = require('./lib/terminal/index.js');
+  return { terminalSize, Renderer: native.Renderer, TerminalGuard };
+}
+
+module.exports = withJavaScriptTerminal(addDisposer(loadNative()));

@@ -173,6 +173,8 @@ test('the entry loads CELLDELTA_NATIVE, else the prebuilt module, else the build
       if (override) place(path.join(dir, override), GOOD);
       const env = { ...process.env, CELLDELTA_NATIVE: override && path.join(dir, override) };
       if (!override) delete env.CELLDELTA_NATIVE;
+      // Which native module loads: the copied entry has no lib/ beside it.
+      delete env.CELLDELTA_WASM;
       const out = execFileSync(
         process.execPath,
         ['-e', `const m = require("./index.js");

@@ -5,7 +5,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { INDEX } = require('./lib/native.js');
-const { bytes, mark, RAW_FLAGS, sttyFlags, runScenario, runDetached } = require('./lib/terminal.js');
+const { PEN_DEFAULT, bytes, mark, RAW_FLAGS, sttyFlags, runScenario, runDetached } = require('./lib/terminal.js');
 
 const BOOL = 'native type `bool`';
 
@@ -79,6 +79,18 @@ test('a guard collected without leave() restores the terminal; one left before w
     bytes.entry(false) + bytes.screenOff + mark('left') + bytes.entry(true) + mark('dropped') + bytes.leave(true) + mark('collected');
   assert.equal(JSON.stringify(result.output), JSON.stringify(expected));
   assert.equal(result.report.settings, result.before);
+});
+
+test('two guards share raw mode: the first to leave puts the settings back, the other only its sequences', async () => {
+  const result = await runScenario('twoGuards');
+  assert.equal(result.exitCode, 0, result.output);
+  const expected = bytes.entry(false) + '\x1b[?25l' + mark('made') + bytes.screenOff + mark('first') +
+    PEN_DEFAULT + '\x1b[?25h' + mark('second');
+  assert.equal(JSON.stringify(result.output), JSON.stringify(expected));
+  assert.notEqual(result.report.during, result.before, 'raw while both are active');
+  assert.equal(result.report.afterFirst, result.before, 'the first leave() puts the settings back');
+  assert.equal(result.report.afterSecond, result.before);
+  assert.equal(result.after, result.before);
 });
 
 test('without any terminal the constructor throws GenericFailure with ENXIO and writes nothing', async () => {

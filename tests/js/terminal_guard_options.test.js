@@ -5,7 +5,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { emulator, write } = require('./lib/screen.js');
-const { mark, RAW_FLAGS, sttyFlags, runScenario } = require('./lib/terminal.js');
+const { mark, PEN_DEFAULT, RAW_FLAGS, sttyFlags, runScenario } = require('./lib/terminal.js');
 
 const ALT_ON = '\x1b[?1049h';
 const ALT_OFF = '\x1b[?1049l';
@@ -47,14 +47,14 @@ const CASES = [
     { screen: 'alternate', mouse: 'any', focus: false, paste: true }],
   ['{"mouse":true}', ALT_ON + HIDE + MOTION_ON + PASTE_ON, PASTE_OFF + MOTION_OFF + ALT_OFF + SHOW,
     { screen: 'alternate', mouse: 'any', focus: false, paste: true }],
-  ['{"altScreen":false}', HIDE + PASTE_ON, PASTE_OFF + SHOW, { screen: 'normal', mouse: 'none', focus: false, paste: true }],
+  ['{"altScreen":false}', HIDE + PASTE_ON, PEN_DEFAULT + PASTE_OFF + SHOW, { screen: 'normal', mouse: 'none', focus: false, paste: true }],
   ['{"focusEvents":true,"bracketedPaste":false}', ALT_ON + HIDE + FOCUS_ON, FOCUS_OFF + ALT_OFF + SHOW,
     { screen: 'alternate', mouse: 'none', focus: true, paste: false }],
   // Pushed on the alternate screen, popped before leaving it.
   ['{"kittyKeyboard":1}', ALT_ON + HIDE + '\x1b[>1u' + PASTE_ON, PASTE_OFF + POP + ALT_OFF + SHOW,
     { screen: 'alternate', mouse: 'none', focus: false, paste: true }],
   ['{"kittyKeyboard":255,"mouse":"drag","focusEvents":true,"altScreen":false}',
-    HIDE + '\x1b[>255u' + DRAG_ON + FOCUS_ON + PASTE_ON, PASTE_OFF + FOCUS_OFF + DRAG_OFF + POP + SHOW,
+    HIDE + '\x1b[>255u' + DRAG_ON + FOCUS_ON + PASTE_ON, PEN_DEFAULT + PASTE_OFF + FOCUS_OFF + DRAG_OFF + POP + SHOW,
     { screen: 'normal', mouse: 'drag', focus: true, paste: true }],
 ];
 

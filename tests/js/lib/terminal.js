@@ -9,6 +9,13 @@ const path = require('node:path');
 const pty = require('@lydell/node-pty');
 
 const CHILD = path.join(__dirname, '..', 'fixtures', 'guard_child.js');
+const ROOT = path.join(__dirname, '..', '..', '..');
+
+// Whether the package entry hands out the JavaScript terminal half (on
+// Node's tty) rather than the native one; the children load what this
+// process loads.
+require(ROOT);
+const JS_TERMINAL = require.cache[path.join(ROOT, 'lib', 'terminal', 'index.js')] !== undefined;
 
 const ALT_ON = '\x1b[?1049h';
 const ALT_OFF = '\x1b[?1049l';
@@ -18,6 +25,10 @@ const MOUSE_ON = '\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1015h\x1b[?1006h';
 const MOUSE_OFF = '\x1b[?1006l\x1b[?1015l\x1b[?1003l\x1b[?1002l\x1b[?1000l';
 const PASTE_ON = '\x1b[?2004h';
 const PASTE_OFF = '\x1b[?2004l';
+// Where a guard leaves no alternate screen, its way back starts with the
+// pen at the default, so that the shell's prompt is not drawn in the
+// program's last colours.
+const PEN_DEFAULT = JS_TERMINAL ? '\x1b[0m' : '';
 
 // What a guard sends, by moment.
 const bytes = {
@@ -31,9 +42,13 @@ bytes.leave = (mouse) => bytes.mouseOff(mouse) + bytes.screenOff;
 
 const mark = (name) => `<${name}>`;
 
-// The terminal settings stty shows (stty -a) as raw or cooked.
-const RAW_FLAGS = ['-icanon', '-echo', '-isig', '-iexten', '-opost', '-icrnl', '-ixon'];
-const COOKED_FLAGS = RAW_FLAGS.map((flag) => flag.slice(1));
+// The terminal settings stty shows (stty -a) in raw mode: keys one byte at
+// a time, unechoed, no signals. The native guard turns output processing off
+// too; Node's raw mode keeps it on, newline translation included.
+const RAW_FLAGS = [
+  '-icanon', '-echo', '-isig', '-iexten', '-icrnl', '-ixon', '-istrip', '-brkint',
+  ...(JS_TERMINAL ? ['opost', 'onlcr'] : ['-opost']),
+];
 const sttyFlags = (text) => new Set(text.split(/[\s;]+/));
 
 function quote(arg) {
@@ -42,12 +57,13 @@ function quote(arg) {
 
 // Runs `node <nodeArgs> guard_child.js <scenario> <dir> <args>` in a shell on
 // a new pseudo-terminal. The shell saves the terminal settings (stty -g)
-// before the child starts and after it has ended, whatever way it ended.
-function runScenario(scenario, { args = [], nodeArgs = [], cols = 80, rows = 24, timeout = 30_000 } = {}) {
+// before the child starts and after it has ended, whatever way it ended,
+// then prints `then` (as a shell's prompt would follow).
+function runScenario(scenario, { args = [], nodeArgs = [], cols = 80, rows = 24, timeout = 30_000, then = '' } = {}) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'celldelta-guard-'));
   const command = [process.execPath, ...nodeArgs, CHILD, scenario, dir, ...args].map(quote).join(' ');
   const script = `stty -g > ${quote(path.join(dir, 'before'))}; ${command}; code=$?; ` +
-    `stty -g > ${quote(path.join(dir, 'after'))}; exit $code`;
+    `stty -g > ${quote(path.join(dir, 'after'))}; printf '%s' ${quote(then)}; exit $code`;
   const child = pty.spawn('/bin/sh', ['-c', script], { cols, rows, env: process.env });
   let output = '';
   child.onData((data) => {
@@ -81,7 +97,7 @@ function runScenario(scenario, { args = [], nodeArgs = [], cols = 80, rows = 24,
 
 const count = (text, part) => text.split(part).length - 1;
 
-module.exports = { CHILD, bytes, mark, RAW_FLAGS, COOKED_FLAGS, sttyFlags, runScenario, count };
+module.exports = { CHILD, JS_TERMINAL, PEN_DEFAULT, bytes, mark, RAW_FLAGS, sttyFlags, runScenario, count };
 
 // Runs `node -e script` in a new session with no controlling terminal and
 // pipes on every standard descriptor, so that no terminal can be found.
