@@ -80,9 +80,12 @@ class TerminalQuery {
   }
 }
 
-function checkTimeout(where, timeout) {
-  if (!(Number.isFinite(timeout) && timeout >= 0)) {
-    throw new RangeError(`${where}: timeout must be a number of milliseconds >= 0, got ${timeout}`);
+// The longest delay a Node timer keeps: a longer one fires after 1 ms.
+const MAX_TIMEOUT_MS = 2 ** 31 - 1;
+
+function checkTimeout(where, timeout, name = 'timeout') {
+  if (!(typeof timeout === 'number' && timeout >= 0 && timeout <= MAX_TIMEOUT_MS)) {
+    throw new RangeError(`${where}: ${name} must be a number of milliseconds from 0 to ${MAX_TIMEOUT_MS}, got ${timeout}`);
   }
 }
 

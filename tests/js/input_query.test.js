@@ -112,7 +112,7 @@ test("readInput's own query: the answers settle it, every other event reaches on
   const pending = waiting.queryTerminal({ output: silent.output, timeout: 60_000 });
   waiting();
   assert.deepEqual(await pending, NOTHING);
-  assert.throws(() => reader.queryTerminal({ output: terminal.output, timeout: -1 }), RangeError);
+  for (const timeout of [-1, 2 ** 31]) assert.throws(() => reader.queryTerminal({ output: terminal.output, timeout }), RangeError);
 });
 
 test('standard input and output that are not a terminal get no questions', () => {
@@ -188,10 +188,15 @@ test('inside tmux, which answers for itself: its version, and the device attribu
   }
 });
 
-test('queryTerminal refuses what it cannot use', () => {
+test('queryTerminal refuses what it cannot use, and waits as long as the longest timeout it takes', async () => {
   assert.throws(() => queryTerminal({ input: {} }), TypeError);
   assert.throws(() => queryTerminal({ input: new PassThrough(), output: {} }), TypeError);
-  for (const timeout of [-1, NaN, '200', Infinity]) {
+  // Node fires a timer of 2^31 ms or more after 1 ms.
+  for (const timeout of [-1, NaN, '200', Infinity, 2 ** 31]) {
     assert.throws(() => queryTerminal({ input: new PassThrough(), output: new PassThrough(), timeout }), RangeError);
   }
+  const late = fakeTerminal(() => []);
+  const pending = queryTerminal({ input: late.input, output: late.output, timeout: 2 ** 31 - 1 });
+  setTimeout(() => late.input.write('\x1b[?2026;2$y\x1b[?1;2c'), 20);
+  assert.equal((await pending).synchronizedOutput, true);
 });

@@ -95,8 +95,9 @@ test('readInput refuses a missing callback and a bad escapeTimeout', () => {
   const stream = new PassThrough();
   assert.throws(() => readInput(stream), TypeError);
   assert.throws(() => readInput({}, () => {}), TypeError);
-  for (const escapeTimeout of [-1, NaN, '30', Infinity]) {
+  for (const escapeTimeout of [-1, NaN, '30', Infinity, 2 ** 31]) {
     assert.throws(() => readInput(stream, () => {}, { escapeTimeout }), RangeError);
   }
   assert.equal(stream.listenerCount('data'), 0, 'nothing was attached');
+  readInput(stream, () => {}, { escapeTimeout: 2 ** 31 - 1 })();
 });
