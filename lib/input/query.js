@@ -7,7 +7,7 @@
 // Whatever else arrives meanwhile (keys typed, a paste) is the program's:
 // it is handed back with the answers, and what the decoder was in the
 // middle of goes back into the stream for the program's own reader.
-const { InputDecoder, HELD_STATE } = require('./decoder.js');
+const { InputDecoder, HELD_STATE, MAX_SEQUENCE } = require('./decoder.js');
 const { listen } = require('./listen.js');
 
 const DEFAULT_QUERY_TIMEOUT_MS = 200;
@@ -119,8 +119,10 @@ function handOver(decoder, input, events) {
   if (inPaste) {
     events.push(...decoder.end());
     back = Buffer.from('\x1b[200~');
-  } else if (dropping) {
-    back = Buffer.concat([Buffer.from('\x1b]0'), bytes ?? Buffer.alloc(0)]);
+  } else if (dropping !== 0) {
+    // The same introducer and enough bytes after it that the reader gives the
+    // sequence up too, and drops its rest as this decoder would have.
+    back = Buffer.concat([Buffer.from([0x1b, dropping]), Buffer.alloc(MAX_SEQUENCE - 2, 0x30), bytes ?? Buffer.alloc(0)]);
   } else back = bytes;
   if (back !== null && back.length > 0) input.unshift(back);
 }

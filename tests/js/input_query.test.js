@@ -80,6 +80,17 @@ test('keys typed during the query reach the program, and what was cut off goes o
   pasting.input.write(' q\x03 and the end\x1b[201~x');
   await new Promise(setImmediate);
   assert.deepEqual(keysOf(rest), ['paste  q\x03 and the end', 'x']);
+  // A sequence or string given up on as too long when the answers are in:
+  // its rest is dropped by the program's reader too (a BEL does not end a DCS).
+  for (const [cutOff, tail] of [[`\x1b[${'1;'.repeat(150)}`, '1;1mx'], [`\x1bP${'q'.repeat(300)}`, 'q\x07q\x1b\\x']]) {
+    const dropping = fakeTerminal(() => [`\x1b[?62c${cutOff}`]);
+    assert.deepEqual(keysOf((await queryTerminal({ input: dropping.input, output: dropping.output, timeout: 10_000 })).events), ['unknown']);
+    const after = [];
+    readInput(dropping.input, (event) => after.push(event));
+    dropping.input.write(tail);
+    await new Promise(setImmediate);
+    assert.deepEqual(keysOf(after), ['unknown', 'x'], JSON.stringify(tail));
+  }
 });
 
 test('CELLDELTA_SYNCHRONIZED_OUTPUT overrides what the terminal says of mode 2026', async () => {
