@@ -53,7 +53,7 @@ const SS3 = 0x4f;
 
 // What may follow ESC, or ESC and an introducer, that the escape timeout
 // made keys: events no key sends (replies, mouse reports, strings, CSI with
-// a private marker).
+// a private marker; a paste's start is taken too).
 const LATE_TYPES = new Set(['mode', 'cursor', 'keyboardFlags', 'deviceAttributes', 'version', 'color', 'mouse']);
 function isLateTail(event, bytes) {
   if (LATE_TYPES.has(event.type)) return true;
@@ -166,8 +166,11 @@ class InputDecoder {
       this.#held = joined;
       return bytes.length;
     }
-    const taken = event !== INCOMPLETE && event !== PASTE_START && isLateTail(event, joined);
-    if (!taken) {
+    if (event === PASTE_START) {
+      this.#paste = new PasteText(this.#maxPasteBytes);
+      return this.#next - late.length;
+    }
+    if (event === INCOMPLETE || !isLateTail(event, joined)) {
       this.#givenUp = 0;
       this.#waitingFor = FOR_PREFIX;
       return 0;

@@ -179,7 +179,8 @@ export declare class InputDecoder {
   decode(chunk: Uint8Array | string): InputEvent[];
   /**
    * After a short quiet time: what a held escape prefix means on its own (a
-   * lone ESC is the Escape key). An unfinished character or paste keeps waiting.
+   * lone ESC is the Escape key). An unfinished character, a sequence or
+   * string that has begun, and a paste keep waiting.
    */
   flush(): InputEvent[];
   /** At the end of the input: everything held, an unfinished paste included. */

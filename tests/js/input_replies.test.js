@@ -142,6 +142,7 @@ test('a reply cut by the escape timeout is still one event, never keys; single k
     ['\x1b', [']52;c;cQ', '==\x07'], ['escape', 'unknown']],
     ['\x1b', ['[<0;1;1M'], ['escape', 'mouse']],
     ['\x1b', ['[>0;276;0c'], ['escape', 'unknown']],
+    ['\x1b', ['[200~q\x1b[201~'], ['escape', 'paste']],
     // What a key sends: keys as before.
     ['\x1b', ['[A'], ['escape', '[', 'A']],
     ['\x1b', ['[', '1'], ['escape', '[', '1']],
