@@ -51,15 +51,8 @@ const STRING_INTRODUCERS = new Set([OSC, 0x50, 0x5f, 0x5e, 0x58]);
 const CSI = 0x5b;
 const SS3 = 0x4f;
 
-// What may follow ESC, or ESC and an introducer, that the escape timeout
-// made keys: events no key sends (replies, mouse reports, strings, CSI with
-// a private marker; a paste's start is taken too).
-const LATE_TYPES = new Set(['mode', 'cursor', 'keyboardFlags', 'deviceAttributes', 'version', 'color', 'mouse']);
-function isLateTail(event, bytes) {
-  if (LATE_TYPES.has(event.type)) return true;
-  if (event.type !== 'unknown') return false;
-  return STRING_INTRODUCERS.has(bytes[1]) || (bytes[1] === CSI && bytes[2] >= 0x3c && bytes[2] <= 0x3f);
-}
+// What the escape timeout may have cut a reply after: ESC, or ESC and the
+// introducer of a CSI sequence or a string.
 const mayStartReply = (held) => held.length === 1 || (held.length === 2 && (held[1] === CSI || STRING_INTRODUCERS.has(held[1])));
 
 // For queryTerminal, which hands what it holds on to the program's reader.
@@ -151,18 +144,18 @@ class InputDecoder {
     return events;
   }
 
-  // A chunk after flush() made `late` keys: when the two make a reply (or
-  // another sequence no key sends) whole, it is that, not more keys. Returns
-  // how many bytes of the chunk it took.
+  // A chunk after flush() made `late` keys. Keys typed come a byte a read;
+  // two bytes or more that carry `late` on as a CSI sequence or string
+  // (whole and not a key, or still unfinished) are the rest of what the
+  // terminal sent, not more keys. Returns how many bytes of the chunk it took.
   #lateReply(late, bytes, events) {
     const joined = Buffer.concat([late, bytes]);
+    if (bytes.length < 2 || !mayStartReply(joined.subarray(0, 2))) return 0;
     this.#bytes = joined;
     this.#waitingFor = FOR_PREFIX;
     const event = this.#parse(0, true);
     this.#bytes = null;
-    // Two bytes or more that carry a sequence on past its introducer are
-    // its rest coming in pieces; a single one is a key typed.
-    if (event === INCOMPLETE && this.#waitingFor === FOR_REST && bytes.length >= 2 && mayStartReply(joined.subarray(0, 2))) {
+    if (event === INCOMPLETE && this.#waitingFor === FOR_REST) {
       this.#held = joined;
       return bytes.length;
     }
@@ -170,7 +163,7 @@ class InputDecoder {
       this.#paste = new PasteText(this.#maxPasteBytes);
       return this.#next - late.length;
     }
-    if (event === INCOMPLETE || !isLateTail(event, joined)) {
+    if (event === INCOMPLETE || event.type === 'key') {
       this.#givenUp = 0;
       this.#waitingFor = FOR_PREFIX;
       return 0;

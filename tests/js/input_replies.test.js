@@ -142,9 +142,12 @@ test('a reply cut by the escape timeout is still one event, never keys; single k
     ['\x1b', [']52;c;cQ', '==\x07'], ['escape', 'unknown']],
     ['\x1b', ['[<0;1;1M'], ['escape', 'mouse']],
     ['\x1b', ['[>0;276;0c'], ['escape', 'unknown']],
+    ['\x1b', ['[I'], ['escape', 'focus']],
     ['\x1b', ['[200~q\x1b[201~'], ['escape', 'paste']],
-    // What a key sends: keys as before.
+    // What a key sends, and a byte a read: keys as before.
     ['\x1b', ['[A'], ['escape', '[', 'A']],
+    ['\x1b[', ['ab'], ['alt+[', 'a', 'b']],
+    ['\x1b[', ['I'], ['alt+[', 'I']],
     ['\x1b', ['[', '1'], ['escape', '[', '1']],
     ['\x1b[', ['A'], ['alt+[', 'A']],
     ['\x1b]', ['1'], ['alt+]', '1']],
@@ -155,5 +158,19 @@ test('a reply cut by the escape timeout is still one event, never keys; single k
     assert.deepEqual(decoder.decode(held), []);
     const events = [...decoder.flush(), ...reads.flatMap((read) => decoder.decode(read))];
     assert.deepEqual(keyNames(events), expected, JSON.stringify([held, ...reads]));
+  }
+});
+
+test('a reply cut anywhere by the escape timeout gives its events, with only the keys that the timeout made', () => {
+  for (const [input, expected] of REPLIES.filter(([, events]) => events.every((event) => event.type !== 'key'))) {
+    const bytes = Buffer.from(input, 'latin1');
+    for (let cut = 1; cut < bytes.length; cut++) {
+      const decoder = new InputDecoder();
+      const before = decoder.decode(bytes.subarray(0, cut));
+      const flushed = decoder.flush();
+      const events = [...before, ...decoder.decode(bytes.subarray(cut)), ...decoder.end()];
+      assert.ok(flushed.every((event) => event.type === 'key'), JSON.stringify(flushed));
+      assert.deepEqual(events, expected, `${JSON.stringify(input)} cut at ${cut}`);
+    }
   }
 });
