@@ -20,6 +20,8 @@
 //   7. celldelta/ansi: Ink apps through the terminal writer beside Ink alone
 //      and beside an emulator as the screen model, and putAnsi's speed
 //      (bench/js/ansi-bench.js).
+//   8. putAnsi on text past the buffer's edges, size doubling
+//      (bench/js/put-ansi-clip-bench.js).
 const { spawn, spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
@@ -249,6 +251,8 @@ async function main() {
     require('./js/compact-bench.js').main();
     console.log('');
     await require('./js/ansi-bench.js').run();
+    console.log('');
+    require('./js/put-ansi-clip-bench.js').run();
   }
   if (!Native) process.exitCode = 1;
 }

@@ -19,6 +19,7 @@ const ESC = 0x1b;
 const LF = 0x0a;
 const CR = 0x0d;
 const FIRST_MARK = 0x300;
+const MAX_OFF_GRID_RUNS = 512;
 
 // Where writeAscii left the column.
 let asciiColumn = 0;
@@ -78,6 +79,20 @@ function putAnsi(buffer, x, y, text) {
   let row = y;
   let lastUri = null;
   let lastId = 0;
+  // Where the next ESC, LF and CR are, each found once: a search from every
+  // run would cost the length of the rest of the text per run, quadratic in
+  // text with many runs and few (or none) of one of them.
+  let nextEsc = -1;
+  let nextLf = -1;
+  let nextCr = -1;
+  // Runs on a row outside the buffer, [start, stop) pairs, that only the
+  // column returned depends on: measured once the row is known to be the
+  // last (or when many have gathered), never when a LF or CR follows.
+  const offGrid = [];
+  const measureOffGrid = () => {
+    for (let k = 0; k < offGrid.length && col < width; k += 2) col = buffer.put(col, row, text.slice(offGrid[k], offGrid[k + 1]));
+    offGrid.length = 0;
+  };
   let i = 0;
   while (i < n) {
     if (direct !== null && row >= 0 && row < height) {
@@ -89,21 +104,26 @@ function putAnsi(buffer, x, y, text) {
       }
     }
     const c = text.charCodeAt(i);
-    if (c === LF) {
+    if (c === LF || c === CR) {
+      offGrid.length = 0;
       col = x;
-      row++;
-      i++;
-      continue;
-    }
-    if (c === CR) {
-      col = x;
+      if (c === LF) row++;
       i++;
       continue;
     }
     if (c !== ESC) {
-      // Any other text, up to the next ESC, LF or CR, goes through put.
-      const stop = Math.min(indexOrEnd(text, '\x1b', i, n), indexOrEnd(text, '\n', i, n), indexOrEnd(text, '\r', i, n));
-      col = buffer.put(col, row, i === 0 && stop === n ? text : text.slice(i, stop), style, fg, bg);
+      // Any other text, up to the next ESC, LF or CR, goes through put, but
+      // for text past the right edge, which put would leave where it is.
+      if (nextEsc < i) nextEsc = indexOrEnd(text, '\x1b', i, n);
+      if (nextLf < i) nextLf = indexOrEnd(text, '\n', i, n);
+      if (nextCr < i) nextCr = indexOrEnd(text, '\r', i, n);
+      const stop = Math.min(nextEsc, nextLf, nextCr);
+      if (row < 0 || row >= height) {
+        offGrid.push(i, stop);
+        if (offGrid.length >= MAX_OFF_GRID_RUNS) measureOffGrid();
+      } else if (col < width) {
+        col = buffer.put(col, row, i === 0 && stop === n ? text : text.slice(i, stop), style, fg, bg);
+      }
       i = stop;
       continue;
     }
@@ -132,6 +152,7 @@ function putAnsi(buffer, x, y, text) {
     }
     i = end;
   }
+  measureOffGrid();
   return { x: col, y: row };
 }
 

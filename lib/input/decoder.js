@@ -11,12 +11,18 @@
 //
 // Strings (OSC, DCS, APC, PM, SOS) are one event each, whatever is in them:
 // a reply the terminal sends may carry anything (a clipboard, a title), and
-// none of it may become keys.
+// none of it may become keys. As in terminals, OSC ends at BEL or ST, the
+// others at ST only.
 //
-// Memory is bounded: an escape sequence is given up on as `unknown` after
-// MAX_SEQUENCE bytes without its final byte (decoding goes on with the next
-// byte), so at most that much is kept between chunks; a string is given up
-// on at the same length, and the rest of it is dropped up to its end; a
+// The escape timeout (flush) resolves only what a key may send alone: ESC,
+// and ESC with the introducer of a sequence. A sequence that has got further
+// waits for its end, since no key sends part of one; and a reply whose first
+// bytes the timeout did make a key is still read as a reply when the rest of
+// it comes in the next chunk.
+//
+// Memory is bounded: an escape sequence or a string is given up on as
+// `unknown` after MAX_SEQUENCE bytes without its end, and the rest of it is
+// dropped up to its end, so at most that much is kept between chunks; a
 // paste is delivered in pieces of at most `maxPasteBytes` bytes.
 const { PASTE_START, unknown, csiEvent, ss3Event, x10Mouse, linuxFunctionKey } = require('./sequences.js');
 const { key } = require('./keys.js');
@@ -40,7 +46,14 @@ const FOR_PREFIX = 0;
 const FOR_REST = 1;
 
 // OSC `]`, DCS `P`, APC `_`, PM `^`, SOS `X` after ESC start a string.
-const STRING_INTRODUCERS = new Set([0x5d, 0x50, 0x5f, 0x5e, 0x58]);
+const OSC = 0x5d;
+const STRING_INTRODUCERS = new Set([OSC, 0x50, 0x5f, 0x5e, 0x58]);
+const CSI = 0x5b;
+const SS3 = 0x4f;
+
+// What the escape timeout may have cut a reply after: ESC, or ESC and the
+// introducer of a CSI sequence or a string.
+const mayStartReply = (held) => held.length === 1 || (held.length === 2 && (held[1] === CSI || STRING_INTRODUCERS.has(held[1])));
 
 // For queryTerminal, which hands what it holds on to the program's reader.
 const HELD_STATE = Symbol('held state');
@@ -78,8 +91,9 @@ class InputDecoder {
   #next = 0; // where the event just parsed ends
   #final = false; // no more bytes will come: an unfinished prefix stands for itself
   #waitingFor = FOR_PREFIX; // what the held bytes wait for
-  #givenUp = false; // the string just parsed was too long: the rest of it is dropped
-  #dropping = false; // inside an over-long string, up to its end
+  #givenUp = 0; // the sequence just parsed was too long: the rest of it is dropped (its introducer)
+  #dropping = 0; // inside an over-long sequence or string, up to its end: its introducer
+  #lateTail = null; // the prefix flush() just made keys, which the next chunk may finish as a reply
   #reportsExpected = 0; // cursor position reports the program said it waits for
 
   constructor({ maxPasteBytes = DEFAULT_MAX_PASTE_BYTES } = {}) {
@@ -107,21 +121,58 @@ class InputDecoder {
 
   decode(chunk) {
     let bytes = toBytes(chunk);
+    const late = this.#lateTail;
+    this.#lateTail = null;
     if (this.#held !== null) {
       bytes = Buffer.concat([this.#held, bytes]);
       this.#held = null;
     }
     const events = [];
+    if (late !== null && bytes.length > 0) bytes = bytes.subarray(this.#lateReply(late, bytes, events));
     this.#run(bytes, events);
     return events;
   }
 
   // After a quiet time: a held escape prefix means what it means on its own
-  // (a lone ESC is the Escape key). An unfinished UTF-8 character and an
-  // open paste keep waiting.
+  // (a lone ESC is the Escape key). An unfinished UTF-8 character, a
+  // sequence or string that has begun and an open paste keep waiting.
   flush() {
     if (!this.pending) return [];
-    return this.#resolveHeld([]);
+    const held = this.#held;
+    const events = this.#resolveHeld([]);
+    if (mayStartReply(held)) this.#lateTail = held;
+    return events;
+  }
+
+  // A chunk after flush() made `late` keys. Keys typed come a byte a read;
+  // two bytes or more that carry `late` on as a CSI sequence or string
+  // (whole and not a key, or still unfinished) are the rest of what the
+  // terminal sent, not more keys. Returns how many bytes of the chunk it took.
+  #lateReply(late, bytes, events) {
+    const joined = Buffer.concat([late, bytes]);
+    if (bytes.length < 2 || !mayStartReply(joined.subarray(0, 2))) return 0;
+    this.#bytes = joined;
+    this.#waitingFor = FOR_PREFIX;
+    const event = this.#parse(0, true);
+    this.#bytes = null;
+    if (event === INCOMPLETE && this.#waitingFor === FOR_REST) {
+      this.#held = joined;
+      return bytes.length;
+    }
+    if (event === PASTE_START) {
+      this.#paste = new PasteText(this.#maxPasteBytes);
+      return this.#next - late.length;
+    }
+    if (event === INCOMPLETE || event.type === 'key') {
+      this.#givenUp = 0;
+      this.#waitingFor = FOR_PREFIX;
+      return 0;
+    }
+    events.push(event);
+    if (this.#reportsExpected > 0 && event.type === 'cursor') this.#reportsExpected--;
+    this.#dropping = this.#givenUp;
+    this.#givenUp = 0;
+    return this.#next - late.length;
   }
 
   // The input has ended: everything held comes out, an unfinished paste as
@@ -135,7 +186,8 @@ class InputDecoder {
       this.#paste = null;
     }
     if (this.#held !== null) this.#resolveHeld(events);
-    this.#dropping = false;
+    this.#dropping = 0;
+    this.#lateTail = null;
     return events;
   }
 
@@ -160,8 +212,8 @@ class InputDecoder {
         i = this.#pasteUntilEnd(bytes, i, events);
         continue;
       }
-      if (this.#dropping) {
-        i = this.#dropUntilEnd(bytes, i);
+      if (this.#dropping !== 0) {
+        i = this.#dropping === CSI || this.#dropping === SS3 ? this.#dropSequenceTail(bytes, i) : this.#dropUntilEnd(bytes, i);
         continue;
       }
       const b = bytes[i];
@@ -182,9 +234,9 @@ class InputDecoder {
         events.push(event);
         if (this.#reportsExpected > 0 && event.type === 'cursor') this.#reportsExpected--;
       }
-      if (this.#givenUp) {
-        this.#givenUp = false;
-        this.#dropping = true;
+      if (this.#givenUp !== 0) {
+        this.#dropping = this.#givenUp;
+        this.#givenUp = 0;
       }
       i = this.#next;
     }
@@ -209,20 +261,21 @@ class InputDecoder {
     return n;
   }
 
-  // The rest of an over-long string: dropped up to BEL or ST, or CAN or SUB
-  // (which cancel it), or an ESC (which starts what follows, as terminals
-  // take it). Returns where decoding goes on.
+  // The rest of an over-long string: dropped up to ST (or BEL for OSC), or
+  // CAN or SUB (which cancel it), or an ESC (which starts what follows, as
+  // terminals take it). Returns where decoding goes on.
   #dropUntilEnd(bytes, i) {
     const n = bytes.length;
+    const belEnds = this.#dropping === OSC;
     for (let k = i; k < n; k++) {
       const b = bytes[k];
-      if (b === BEL || b === CAN || b === SUB) {
-        this.#dropping = false;
+      if ((b === BEL && belEnds) || b === CAN || b === SUB) {
+        this.#dropping = 0;
         return k + 1;
       }
       if (b !== ESC) continue;
       if (k + 1 < n || this.#final) {
-        this.#dropping = false;
+        this.#dropping = 0;
         return k + 1 < n && bytes[k + 1] === ST_FINAL ? k + 2 : k;
       }
       // Whether this ESC is the start of ST shows with the next byte; after a
@@ -230,6 +283,19 @@ class InputDecoder {
       this.#held = Buffer.from([ESC]);
       this.#waitingFor = FOR_PREFIX;
       return n;
+    }
+    return n;
+  }
+
+  // The rest of an over-long CSI or SS3: its parameter and intermediate
+  // bytes and its final byte are dropped; any other byte ends it and is read.
+  #dropSequenceTail(bytes, i) {
+    const n = bytes.length;
+    for (let k = i; k < n; k++) {
+      const b = bytes[k];
+      if (isParamByte(b) || isIntermediateByte(b)) continue;
+      this.#dropping = 0;
+      return isFinalByte(b) ? k + 1 : k;
     }
     return n;
   }
@@ -271,7 +337,7 @@ class InputDecoder {
       return inner;
     }
     // A mouse report, focus change or unknown sequence: the ESC stood alone.
-    this.#givenUp = false;
+    this.#givenUp = 0;
     this.#next = i + 1;
     return key('escape', false, false, false, '\x1b');
   }
@@ -284,12 +350,12 @@ class InputDecoder {
     const start = i + 2;
     if (start >= n) return this.#unfinished(i, n, () => this.#altKey(i, '['));
     if (bytes[start] === 0x4d) {
-      if (start + 3 >= n) return this.#unfinished(i, n);
+      if (start + 3 >= n) return this.#unfinishedSequence(i, n);
       this.#next = i + 6;
       return x10Mouse(bytes, i);
     }
     if (bytes[start] === 0x5b) {
-      if (start + 1 >= n) return this.#unfinished(i, n);
+      if (start + 1 >= n) return this.#unfinishedSequence(i, n);
       if (!isFinalByte(bytes[start + 1])) return this.#brokenOff(i, start + 1);
       this.#next = i + 4;
       return linuxFunctionKey(bytes, i);
@@ -297,7 +363,7 @@ class InputDecoder {
     let digitsOnly = true;
     let intermediates = false;
     for (let k = start; k < n; k++) {
-      if (k - i >= MAX_SEQUENCE) return this.#brokenOff(i, k);
+      if (k - i >= MAX_SEQUENCE) return this.#givenUpAt(i, k, CSI);
       const b = bytes[k];
       // rxvt's shifted editing keys end in "$", which is an intermediate byte.
       if (isFinalByte(b) || (b === 0x24 && digitsOnly && k > start)) {
@@ -308,7 +374,7 @@ class InputDecoder {
       else if (isIntermediateByte(b)) intermediates = true;
       else return k === start ? this.#altKey(i, '[') : this.#brokenOff(i, k);
     }
-    return this.#unfinished(i, n);
+    return this.#unfinishedSequence(i, n);
   }
 
   // `ESC O`, optional parameters, a final byte.
@@ -318,7 +384,7 @@ class InputDecoder {
     const start = i + 2;
     if (start >= n) return this.#unfinished(i, n, () => this.#altKey(i, 'O'));
     for (let k = start; k < n; k++) {
-      if (k - i >= MAX_SEQUENCE) return this.#brokenOff(i, k);
+      if (k - i >= MAX_SEQUENCE) return this.#givenUpAt(i, k, SS3);
       const b = bytes[k];
       if (isFinalByte(b)) {
         this.#next = k + 1;
@@ -326,21 +392,23 @@ class InputDecoder {
       }
       if (!isParamByte(b)) return k === start ? this.#altKey(i, 'O') : this.#brokenOff(i, k);
     }
-    return this.#unfinished(i, n);
+    return this.#unfinishedSequence(i, n);
   }
 
-  // `ESC ]`, `ESC P`, `ESC _`, `ESC ^` or `ESC X` and a string up to BEL or
-  // ST. Alone (nothing after them within the escape timeout, or an ESC
-  // next) they are Alt and the character.
+  // `ESC ]` and a string up to BEL or ST; `ESC P`, `ESC _`, `ESC ^` or
+  // `ESC X` and one up to ST (a BEL in them is theirs). Alone (nothing after
+  // them within the escape timeout, or an ESC next) they are Alt and the
+  // character.
   #parseString(i) {
     const bytes = this.#bytes;
     const n = bytes.length;
     const start = i + 2;
     const introducer = CHARS[bytes[i + 1]];
+    const belEnds = bytes[i + 1] === OSC;
     if (start >= n) return this.#unfinished(i, n, () => this.#altKey(i, introducer));
     for (let k = start; k < n; k++) {
       const b = bytes[k];
-      if (b === BEL) {
+      if (b === BEL && belEnds) {
         this.#next = k + 1;
         return stringEvent(bytes, i, k, k + 1);
       }
@@ -357,10 +425,7 @@ class InputDecoder {
         return k === start ? this.#altKey(i, introducer) : this.#brokenOff(i, k);
       }
       if (b === CAN || b === SUB) return this.#brokenOff(i, k + 1);
-      if (k - i >= MAX_SEQUENCE) {
-        this.#givenUp = true;
-        return this.#brokenOff(i, k);
-      }
+      if (k - i >= MAX_SEQUENCE) return this.#givenUpAt(i, k, bytes[i + 1]);
     }
     if (this.#final) return this.#brokenOff(i, n);
     this.#waitingFor = FOR_REST;
@@ -379,10 +444,24 @@ class InputDecoder {
     return unknown(this.#bytes.latin1Slice(i, at));
   }
 
+  // Too long without its end at byte `at`: unknown, and the rest of it,
+  // whose introducer was `introducer`, is dropped.
+  #givenUpAt(i, at, introducer) {
+    this.#givenUp = introducer;
+    return this.#brokenOff(i, at);
+  }
+
   // The bytes from i to the end, which do not finish a sequence: wait for
   // more, or at the end stand for themselves.
   #unfinished(i, n, onItsOwn = () => this.#brokenOff(i, n)) {
     return this.#final ? onItsOwn() : INCOMPLETE;
+  }
+
+  // The same for a sequence that has got past its introducer, which no key
+  // sends in part: the quiet time does not end it.
+  #unfinishedSequence(i, n) {
+    if (!this.#final) this.#waitingFor = FOR_REST;
+    return this.#unfinished(i, n);
   }
 
   // One UTF-8 character from a byte >= 0x80; an invalid one, up to the first
@@ -425,4 +504,4 @@ class InputDecoder {
   }
 }
 
-module.exports = { InputDecoder, HELD_STATE };
+module.exports = { InputDecoder, HELD_STATE, MAX_SEQUENCE };

@@ -179,7 +179,8 @@ export declare class InputDecoder {
   decode(chunk: Uint8Array | string): InputEvent[];
   /**
    * After a short quiet time: what a held escape prefix means on its own (a
-   * lone ESC is the Escape key). An unfinished character or paste keeps waiting.
+   * lone ESC is the Escape key). An unfinished character, a sequence or
+   * string that has begun, and a paste keep waiting.
    */
   flush(): InputEvent[];
   /** At the end of the input: everything held, an unfinished paste included. */
@@ -194,7 +195,7 @@ export declare class InputDecoder {
 }
 
 export interface ReadInputOptions extends InputDecoderOptions {
-  /** Milliseconds of quiet after which a held ESC is the Escape key; default 30. */
+  /** Milliseconds of quiet after which a held ESC is the Escape key, 0 to 2^31 − 1; default 30. */
   escapeTimeout?: number;
 }
 
@@ -236,7 +237,7 @@ export interface QueryOptions {
   input?: InputStream;
   /** Where the questions go; default `process.stdout`. */
   output?: { write(data: string): unknown };
-  /** Milliseconds to wait for the answers of a terminal that answers nothing; default 200. */
+  /** Milliseconds to wait for the answers of a terminal that answers nothing, 0 to 2^31 − 1; default 200. */
   timeout?: number;
 }
 

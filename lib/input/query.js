@@ -7,7 +7,7 @@
 // Whatever else arrives meanwhile (keys typed, a paste) is the program's:
 // it is handed back with the answers, and what the decoder was in the
 // middle of goes back into the stream for the program's own reader.
-const { InputDecoder, HELD_STATE } = require('./decoder.js');
+const { InputDecoder, HELD_STATE, MAX_SEQUENCE } = require('./decoder.js');
 const { listen } = require('./listen.js');
 
 const DEFAULT_QUERY_TIMEOUT_MS = 200;
@@ -80,9 +80,12 @@ class TerminalQuery {
   }
 }
 
-function checkTimeout(where, timeout) {
-  if (!(Number.isFinite(timeout) && timeout >= 0)) {
-    throw new RangeError(`${where}: timeout must be a number of milliseconds >= 0, got ${timeout}`);
+// The longest delay a Node timer keeps: a longer one fires after 1 ms.
+const MAX_TIMEOUT_MS = 2 ** 31 - 1;
+
+function checkTimeout(where, timeout, name = 'timeout') {
+  if (!(typeof timeout === 'number' && timeout >= 0 && timeout <= MAX_TIMEOUT_MS)) {
+    throw new RangeError(`${where}: ${name} must be a number of milliseconds from 0 to ${MAX_TIMEOUT_MS}, got ${timeout}`);
   }
 }
 
@@ -116,8 +119,10 @@ function handOver(decoder, input, events) {
   if (inPaste) {
     events.push(...decoder.end());
     back = Buffer.from('\x1b[200~');
-  } else if (dropping) {
-    back = Buffer.concat([Buffer.from('\x1b]0'), bytes ?? Buffer.alloc(0)]);
+  } else if (dropping !== 0) {
+    // The same introducer and enough bytes after it that the reader gives the
+    // sequence up too, and drops its rest as this decoder would have.
+    back = Buffer.concat([Buffer.from([0x1b, dropping]), Buffer.alloc(MAX_SEQUENCE - 2, 0x30), bytes ?? Buffer.alloc(0)]);
   } else back = bytes;
   if (back !== null && back.length > 0) input.unshift(back);
 }

@@ -17,9 +17,7 @@ function readInput(stream, onEvent, { escapeTimeout = DEFAULT_ESCAPE_TIMEOUT_MS,
   const input = stream ?? process.stdin;
   if (typeof input?.on !== 'function') throw new TypeError('readInput: stream must be a readable stream');
   if (typeof onEvent !== 'function') throw new TypeError('readInput: onEvent must be a function');
-  if (!(Number.isFinite(escapeTimeout) && escapeTimeout >= 0)) {
-    throw new RangeError(`readInput: escapeTimeout must be a number of milliseconds >= 0, got ${escapeTimeout}`);
-  }
+  checkTimeout('readInput', escapeTimeout, 'escapeTimeout');
   const decoder = new InputDecoder(maxPasteBytes === undefined ? {} : { maxPasteBytes });
   const queries = []; // questions asked through this reader, oldest first, with their settle functions
   let timer = null;

@@ -9,6 +9,8 @@ const { CellBuffer } = require('../../lib/cells/index.js');
 const { putAnsi } = require('../../lib/ansi/index.js');
 const { randomSource } = require('./lib/frames.js');
 const { emulator, lineCells, write } = require('./lib/string-frames.js');
+const { Worker } = require('node:worker_threads');
+const { once } = require('node:events');
 
 const BOLD = 1 << 16;
 const FAINT = 1 << 17;
@@ -138,6 +140,45 @@ test('plain text keeps every rule of put: wide pairs cut at either end, marks, c
     viaPut.put(x, 0, text.replace(/\x1b\[[0-9;]*m/g, ''));
     const chars = (buffer) => Array.from({ length: 10 }, (_, col) => buffer.charAt(col, 0));
     assert.deepEqual(chars(viaAnsi), chars(viaPut), JSON.stringify([before, x, text]));
+  }
+});
+
+// The largest case of the clipping benchmark, in a worker that is stopped at
+// the bound: at the quadratic cost text past the edges once had, it takes
+// minutes, not the fraction of a second it takes to read.
+test('16 MiB of styled text past the right edge and the last row finishes, drawing only what fits', async () => {
+  const worker = new Worker(`
+    const { parentPort } = require('node:worker_threads');
+    const { Renderer } = require(${JSON.stringify(require.resolve('../../index.js'))});
+    const { CellBuffer } = require(${JSON.stringify(require.resolve('../../lib/cells/index.js'))});
+    const { putAnsi } = require(${JSON.stringify(require.resolve('../../lib/ansi/index.js'))});
+    const { styledLog, styledRun } = require(${JSON.stringify(require.resolve('./lib/styled-log.js'))});
+    const buffer = () => new CellBuffer(80, 24, { layout: 'rgb', renderer: new Renderer(80, 24, { layout: 'rgb' }) });
+    const log = styledLog(16 * 1024 * 1024);
+    const run = styledRun(16 * 1024 * 1024);
+    const results = [
+      [log, log.split('\\n').slice(0, 24).join('\\n'), log.split('\\n').length - 1],
+      [run, run.slice(0, run.indexOf('\\x1b', 2000)), 0],
+    ].map(([text, drawn, lastRow]) => {
+      const whole = buffer();
+      const part = buffer();
+      const end = putAnsi(whole, 0, 0, text);
+      putAnsi(part, 0, 0, drawn);
+      return { end, lastRow, sameCells: whole.cells.every((word, k) => word === part.cells[k]) };
+    });
+    parentPort.postMessage(results);
+  `, { eval: true });
+  let timer;
+  const bound = new Promise((resolve) => {
+    timer = setTimeout(() => resolve('not finished within 60 s'), 60_000);
+  });
+  const results = await Promise.race([once(worker, 'message').then(([message]) => message), bound]);
+  clearTimeout(timer);
+  await worker.terminate();
+  assert.notEqual(typeof results, 'string', results);
+  for (const { end, lastRow, sameCells } of results) {
+    assert.deepEqual(end, { x: 80, y: lastRow });
+    assert.ok(sameCells, 'the cells differ from those of the text that fits');
   }
 });
 

@@ -166,18 +166,23 @@ test('a sequence broken off by a byte that cannot belong to it is unknown, and t
   for (const [input, expected] of cases) assert.deepEqual(decodeAll(input), expected, JSON.stringify(input));
 });
 
-test('a sequence without a final byte is given up on at 256 bytes, and decoding goes on', () => {
-  const decoder = new InputDecoder();
-  const start = `\x1b[${'1'.repeat(254)}`;
-  assert.deepEqual(decoder.decode(start), [], 'up to 256 bytes are held');
-  assert.deepEqual(decoder.decode('2A'), [unknown(start), key('2', '', '2'), key('A', '', 'A')]);
-  // However long the stream of parameter bytes, nothing more than that is held.
+test('a sequence without a final byte is given up on at 256 bytes, and the rest of it up to its final byte is dropped', () => {
+  for (const introducer of ['[', 'O']) {
+    const decoder = new InputDecoder();
+    const start = `\x1b${introducer}${'1'.repeat(254)}`;
+    assert.deepEqual(decoder.decode(start), [], 'up to 256 bytes are held');
+    // The rest ends at its final byte, or before any byte that cannot be in it.
+    assert.deepEqual(decoder.decode('2;3A'), [unknown(start)]);
+    assert.deepEqual(decoder.decode('x'), [key('x', '', 'x')]);
+    assert.deepEqual(decodeAll(`${start}22\x03x`), [unknown(start), key('c', 'ctrl', '\x03'), key('x', '', 'x')]);
+  }
+  // However long the stream of parameter bytes, nothing more than that is held, and none of it is a key.
   const endless = new InputDecoder();
   const events = [];
-  for (let i = 0; i < 1000; i++) events.push(...endless.decode(i === 0 ? '\x1b[' : '1'.repeat(10)));
+  for (let i = 0; i < 1000; i++) events.push(...endless.decode(i === 0 ? '\x1b[' : '1;'.repeat(5)));
+  assert.equal(events.length, 1);
   assert.equal(events[0].sequence.length, 256);
-  assert.equal(events.length, 1 + 9_990 - 254);
-  assert.deepEqual(endless.decode('x'), [key('x', '', 'x')]);
+  assert.deepEqual(endless.decode('~y'), [key('y', '', 'y')]);
 });
 
 test('a paste over maxPasteBytes comes in pieces of at most that many bytes, never split inside a character', () => {
@@ -227,9 +232,6 @@ test('flush() resolves what a held escape prefix means on its own; an unfinished
     ['\x1b\x1b', [key('escape', 'alt', '\x1b\x1b')]],
     ['\x1b[', [key('[', 'alt', '\x1b[')]],
     ['\x1bO', [key('O', 'alt', '\x1bO')]],
-    ['\x1b[1;5', [unknown('\x1b[1;5')]],
-    ['\x1b[<0;12', [unknown('\x1b[<0;12')]],
-    ['\x1b[M !', [unknown('\x1b[M !')]],
     ['\x1b]', [key(']', 'alt', '\x1b]')]],
     ['\x1bP', [key('P', 'alt', '\x1bP')]],
   ];
@@ -243,9 +245,14 @@ test('flush() resolves what a held escape prefix means on its own; an unfinished
   }
 
   // A character that has begun, with or without an ESC before it (Alt), and
-  // a string that has begun wait for the rest however long it takes.
+  // a sequence or string that has begun wait for the rest however long it
+  // takes: no key sends part of one.
   const decoder = new InputDecoder();
   const waiting = [
+    ['\x1b[1;5', 'A', [key('up', 'ctrl', '\x1b[1;5A')]],
+    ['\x1b[<0;12', ';6M', [mouse('press', 'left', 11, 5)]],
+    ['\x1b[M !', '!', [mouse('press', 'left', 0, 0)]],
+    ['\x1b[?2026;', '2$y', [{ type: 'mode', mode: 2026, value: 2, private: true }]],
     [[0xe6, 0xbc], [0xa2], [key('漢', '', '漢')]],
     [[0x1b, 0xc3], [0xa9], [key('é', 'alt', '\x1bé')]],
     [[0x1b, 0xe6], [0xbc, 0xa2], [key('漢', 'alt', '\x1b漢')]],

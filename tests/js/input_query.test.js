@@ -80,6 +80,17 @@ test('keys typed during the query reach the program, and what was cut off goes o
   pasting.input.write(' q\x03 and the end\x1b[201~x');
   await new Promise(setImmediate);
   assert.deepEqual(keysOf(rest), ['paste  q\x03 and the end', 'x']);
+  // A sequence or string given up on as too long when the answers are in:
+  // its rest is dropped by the program's reader too (a BEL does not end a DCS).
+  for (const [cutOff, tail] of [[`\x1b[${'1;'.repeat(150)}`, '1;1mx'], [`\x1bP${'q'.repeat(300)}`, 'q\x07q\x1b\\x']]) {
+    const dropping = fakeTerminal(() => [`\x1b[?62c${cutOff}`]);
+    assert.deepEqual(keysOf((await queryTerminal({ input: dropping.input, output: dropping.output, timeout: 10_000 })).events), ['unknown']);
+    const after = [];
+    readInput(dropping.input, (event) => after.push(event));
+    dropping.input.write(tail);
+    await new Promise(setImmediate);
+    assert.deepEqual(keysOf(after), ['unknown', 'x'], JSON.stringify(tail));
+  }
 });
 
 test('CELLDELTA_SYNCHRONIZED_OUTPUT overrides what the terminal says of mode 2026', async () => {
@@ -112,7 +123,7 @@ test("readInput's own query: the answers settle it, every other event reaches on
   const pending = waiting.queryTerminal({ output: silent.output, timeout: 60_000 });
   waiting();
   assert.deepEqual(await pending, NOTHING);
-  assert.throws(() => reader.queryTerminal({ output: terminal.output, timeout: -1 }), RangeError);
+  for (const timeout of [-1, 2 ** 31]) assert.throws(() => reader.queryTerminal({ output: terminal.output, timeout }), RangeError);
 });
 
 test('standard input and output that are not a terminal get no questions', () => {
@@ -188,10 +199,15 @@ test('inside tmux, which answers for itself: its version, and the device attribu
   }
 });
 
-test('queryTerminal refuses what it cannot use', () => {
+test('queryTerminal refuses what it cannot use, and waits as long as the longest timeout it takes', async () => {
   assert.throws(() => queryTerminal({ input: {} }), TypeError);
   assert.throws(() => queryTerminal({ input: new PassThrough(), output: {} }), TypeError);
-  for (const timeout of [-1, NaN, '200', Infinity]) {
+  // Node fires a timer of 2^31 ms or more after 1 ms.
+  for (const timeout of [-1, NaN, '200', Infinity, 2 ** 31]) {
     assert.throws(() => queryTerminal({ input: new PassThrough(), output: new PassThrough(), timeout }), RangeError);
   }
+  const late = fakeTerminal(() => []);
+  const pending = queryTerminal({ input: late.input, output: late.output, timeout: 2 ** 31 - 1 });
+  setTimeout(() => late.input.write('\x1b[?2026;2$y\x1b[?1;2c'), 20);
+  assert.equal((await pending).synchronizedOutput, true);
 });

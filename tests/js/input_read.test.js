@@ -33,6 +33,21 @@ test('a lone ESC becomes the Escape key after the quiet time; an ESC the rest fo
   stop();
 });
 
+test('a reply the quiet time cuts is still a reply: after its ESC, and after more of it', async () => {
+  const { stream, events, stop } = reader({ escapeTimeout: 5 });
+  stream.write('\x1b');
+  await until(events, 1);
+  stream.write('[?2026;2$y');
+  await until(events, 2);
+  stream.write('\x1b[?20');
+  // Past the quiet time the begun sequence still waits for its end.
+  await new Promise((resolve) => setTimeout(resolve, 60));
+  stream.write('04;1$yx');
+  await until(events, 4);
+  assert.deepEqual(keysOf(events), ['escape', 'mode', 'mode', 'x']);
+  stop();
+});
+
 test('a character split between reads waits for its last byte however long the quiet time, after an ESC (Alt) too', async () => {
   for (const [first, last, alt] of [[[0xe6, 0xbc], [0xa2], false], [[0x1b, 0xe6], [0xbc, 0xa2], true]]) {
     const { stream, events, stop } = reader({ escapeTimeout: 5 });
@@ -95,8 +110,9 @@ test('readInput refuses a missing callback and a bad escapeTimeout', () => {
   const stream = new PassThrough();
   assert.throws(() => readInput(stream), TypeError);
   assert.throws(() => readInput({}, () => {}), TypeError);
-  for (const escapeTimeout of [-1, NaN, '30', Infinity]) {
+  for (const escapeTimeout of [-1, NaN, '30', Infinity, 2 ** 31]) {
     assert.throws(() => readInput(stream, () => {}, { escapeTimeout }), RangeError);
   }
   assert.equal(stream.listenerCount('data'), 0, 'nothing was attached');
+  readInput(stream, () => {}, { escapeTimeout: 2 ** 31 - 1 })();
 });

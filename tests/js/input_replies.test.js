@@ -37,9 +37,9 @@ const REPLIES = [
   // kitty keyboard flags, primary device attributes
   ['\x1b[?0u\x1b[?31u', [{ type: 'keyboardFlags', flags: 0 }, { type: 'keyboardFlags', flags: 31 }]],
   ['\x1b[?62;22;52c\x1b[?6c', [{ type: 'deviceAttributes', params: [62, 22, 52] }, { type: 'deviceAttributes', params: [6] }]],
-  // XTVERSION, ended by ST or BEL, UTF-8 text
+  // XTVERSION, ended by ST, UTF-8 text
   ['\x1bP>|xterm(390)\x1b\\', [{ type: 'version', text: 'xterm(390)' }]],
-  ['\x1bP>|t\xc3\xa9rm 0.9\x07', [{ type: 'version', text: 'térm 0.9' }]],
+  ['\x1bP>|t\xc3\xa9rm 0.9\x1b\\', [{ type: 'version', text: 'térm 0.9' }]],
   // colours: 1 to 4 hex digits a channel, scaled to 0-255; rgba with its alpha left out
   ['\x1b]11;rgb:0000/8080/ffff\x1b\\', [color('background', [0, 128, 255])]],
   ['\x1b]10;rgb:f/8/0\x07', [color('foreground', [255, 136, 0])]],
@@ -50,8 +50,11 @@ const REPLIES = [
   // replies that are not these: unknown, each one event
   ['\x1b]11;rgb:12345/0/0\x07\x1b]11;#ffffff\x07\x1b]4;1;rgb:ff/00/00\x07', [
     unknown('\x1b]11;rgb:12345/0/0\x07'), unknown('\x1b]11;#ffffff\x07'), unknown('\x1b]4;1;rgb:ff/00/00\x07')]],
-  ['\x1bP1$r0m\x1b\\\x1b_Gi=31;OK\x1b\\\x1b^private\x1b\\\x1bXsos\x07', [
-    unknown('\x1bP1$r0m\x1b\\'), unknown('\x1b_Gi=31;OK\x1b\\'), unknown('\x1b^private\x1b\\'), unknown('\x1bXsos\x07')]],
+  ['\x1bP1$r0m\x1b\\\x1b_Gi=31;OK\x1b\\\x1b^private\x1b\\\x1bXsos\x1b\\', [
+    unknown('\x1bP1$r0m\x1b\\'), unknown('\x1b_Gi=31;OK\x1b\\'), unknown('\x1b^private\x1b\\'), unknown('\x1bXsos\x1b\\')]],
+  // Only OSC ends at BEL: in the other strings it is theirs, and what follows it too.
+  ['\x1bP>|ver\x07q\x1b\\\x1b_G\x07q\x1b\\\x1b^p\x07q\x1b\\\x1bXs\x07q\x1b\\', [
+    unknown('\x1bP>|ver\x07q\x1b\\'), unknown('\x1b_G\x07q\x1b\\'), unknown('\x1b^p\x07q\x1b\\'), unknown('\x1bXs\x07q\x1b\\')]],
   ['\x1bP>|evil\x1b[2J\x1b\\', [unknown('\x1bP>|evil'), unknown('\x1b[2J'), { type: 'key', key: '\\', ctrl: false, alt: true, shift: false, sequence: '\x1b\\', super: false, hyper: false, meta: false, capsLock: false, numLock: false, action: 'press' }]],
   ['\x1bP>|tab\there\x1b\\', [unknown('\x1bP>|tab\there\x1b\\')]], // a control character in a version is not taken
 ];
@@ -93,6 +96,10 @@ test('a string over the length limit is one unknown event and the rest of it is 
     assert.deepEqual(keyNames(events), ['unknown', ...after], JSON.stringify(end));
     assert.equal(events[0].sequence.length, 256);
   }
+  // The others go on past a BEL.
+  for (const introducer of 'P_^X') {
+    assert.deepEqual(keyNames(decodeChunks([`\x1b${introducer}${body}\x07q\x1b\\x`])), ['unknown', 'x'], introducer);
+  }
   // Delivered a byte at a time: nothing of it is a key either, and the decoder holds nothing of it.
   const decoder = new InputDecoder();
   const events = [...decoder.decode('\x1b]52;c;')];
@@ -114,7 +121,7 @@ test('ESC ] and ESC P alone stay Alt+] and Alt+P; with more after them they are 
     assert.deepEqual(keyNames(decoder.flush()), [`alt+${name}`]);
     assert.deepEqual(keyNames(decodeChunks([`\x1b${introducer}`])), [`alt+${name}`], 'at the end of the input');
     assert.deepEqual(keyNames(decodeChunks([`\x1b${introducer}\x1b[B`])), [`alt+${name}`, 'down'], 'an ESC next');
-    assert.deepEqual(keyNames(decodeChunks([`\x1b${introducer}ab\x07`])), ['unknown']);
+    assert.deepEqual(keyNames(decodeChunks([`\x1b${introducer}ab\x1b\\x`])), ['unknown', 'x']);
   }
   // A string that has begun waits for its end over any quiet time, and is never keys.
   const decoder = new InputDecoder();
@@ -122,4 +129,48 @@ test('ESC ] and ESC P alone stay Alt+] and Alt+P; with more after them they are 
   assert.equal(decoder.pending, false);
   assert.deepEqual(decoder.flush(), []);
   assert.deepEqual(decoder.decode('ffff/ffff\x07'), [color('background', [255, 255, 255])]);
+});
+
+test('a reply cut by the escape timeout is still one event, never keys; single keys typed after a timeout stay keys', () => {
+  const cases = [
+    // [held when the timeout came, the reads after it, what comes out]
+    ['\x1b', ['[?2026;2$y'], ['escape', 'mode']],
+    ['\x1b', ['[?20', '26;2$y'], ['escape', 'mode']],
+    ['\x1b[', ['?1u'], ['alt+[', 'keyboardFlags']],
+    ['\x1b]', ['11;rgb:0/0/0\x1b\\x'], ['alt+]', 'color', 'x']],
+    ['\x1b', ['P>|xterm(390)\x1b\\'], ['escape', 'version']],
+    ['\x1b', [']52;c;cQ', '==\x07'], ['escape', 'unknown']],
+    ['\x1b', ['[<0;1;1M'], ['escape', 'mouse']],
+    ['\x1b', ['[>0;276;0c'], ['escape', 'unknown']],
+    ['\x1b', ['[I'], ['escape', 'focus']],
+    ['\x1b', ['[200~q\x1b[201~'], ['escape', 'paste']],
+    // What a key sends, and a byte a read: keys as before.
+    ['\x1b', ['[A'], ['escape', '[', 'A']],
+    ['\x1b[', ['ab'], ['alt+[', 'a', 'b']],
+    ['\x1b[', ['I'], ['alt+[', 'I']],
+    ['\x1b', ['[', '1'], ['escape', '[', '1']],
+    ['\x1b[', ['A'], ['alt+[', 'A']],
+    ['\x1b]', ['1'], ['alt+]', '1']],
+    ['\x1b', ['x'], ['escape', 'x']],
+  ];
+  for (const [held, reads, expected] of cases) {
+    const decoder = new InputDecoder();
+    assert.deepEqual(decoder.decode(held), []);
+    const events = [...decoder.flush(), ...reads.flatMap((read) => decoder.decode(read))];
+    assert.deepEqual(keyNames(events), expected, JSON.stringify([held, ...reads]));
+  }
+});
+
+test('a reply cut anywhere by the escape timeout gives its events, with only the keys that the timeout made', () => {
+  for (const [input, expected] of REPLIES.filter(([, events]) => events.every((event) => event.type !== 'key'))) {
+    const bytes = Buffer.from(input, 'latin1');
+    for (let cut = 1; cut < bytes.length; cut++) {
+      const decoder = new InputDecoder();
+      const before = decoder.decode(bytes.subarray(0, cut));
+      const flushed = decoder.flush();
+      const events = [...before, ...decoder.decode(bytes.subarray(cut)), ...decoder.end()];
+      assert.ok(flushed.every((event) => event.type === 'key'), JSON.stringify(flushed));
+      assert.deepEqual(events, expected, `${JSON.stringify(input)} cut at ${cut}`);
+    }
+  }
 });

@@ -129,7 +129,8 @@ test('the packed package installs with npm 12 and no build tools, and works at o
   const files = packed.files.map((f) => f.path);
   for (const needed of ['package.json', 'index.js', 'index.mjs', 'index.d.ts', 'index.d.mts', 'CMakeLists.txt',
     'scripts/build.js', 'prebuilds/linux-x64/celldelta.node', 'prebuilds/linux-arm64/celldelta.node',
-    'examples/demo.js', 'examples/lib/options.js', 'src/render/char_width_table.inc',
+    'examples/demo.js', 'examples/lib/options.js', 'examples/counter.js', 'examples/ink.mjs',
+    'docs/api.md', 'docs/development.md', 'docs/performance.md', 'src/render/char_width_table.inc',
     'src/render/frame_encoder.cpp', 'src/module/module_entry.cpp']) {
     assert.ok(files.includes(needed), `the package lacks ${needed}`);
   }
@@ -137,6 +138,16 @@ test('the packed package installs with npm 12 and no build tools, and works at o
   for (const source of sources.filter((f) => /\.(cpp|hpp|inc)$/.test(f))) {
     assert.ok(files.includes(source), `the package lacks ${source}`);
   }
+  // Every file the README and the docs link is in the package, so that the
+  // links resolve where it is installed; the repository is named for the rest.
+  for (const page of files.filter((f) => /^(README|docs\/.*)\.md$/.test(f))) {
+    for (const [, target] of fs.readFileSync(path.join(ROOT, page), 'utf8').matchAll(/\]\(([^)#:\s]+)(#[^)]*)?\)/g)) {
+      const linked = path.posix.normalize(path.posix.join(path.posix.dirname(page), target));
+      assert.ok(files.includes(linked), `${page} links ${target}, which the package lacks`);
+    }
+  }
+  const manifest = JSON.parse(fs.readFileSync(path.join(ROOT, 'package.json'), 'utf8'));
+  for (const field of ['homepage', 'repository', 'bugs']) assert.ok(manifest[field], `package.json has no ${field}`);
   const stray = files.filter((f) => /^(tests|bench|cmake|build[^/]*|node_modules)\/|\.partial$/.test(f));
   assert.deepEqual(stray, [], 'tests, benchmarks, build output and build-only files stay out');
 
@@ -174,6 +185,24 @@ test('the packed package installs with npm 12 and no build tools, and works at o
       assert.deepEqual(drawn.loaded.map((file) => path.relative(path.dirname(drawn.entry), file)), [path.join('prebuilds', TARGET, 'celldelta.node')]);
     });
   }
+
+  // Under Plug'n'Play node resolves an import only through yarn's loader,
+  // which yarn writes for a package without "type": "module" only when told.
+  await t.test('yarn with pnpEnableEsmLoader: a named import works through yarn node', () => {
+    const consumer = consumerProject(dir, 'yarn-esm');
+    fs.writeFileSync(path.join(consumer, 'yarn.lock'), '');
+    fs.writeFileSync(path.join(consumer, '.yarnrc.yml'), 'pnpEnableEsmLoader: true\n');
+    const r = spawn(process.execPath, [yarn(), 'add', `celldelta@file:${tarball}`], { cwd: consumer, env: { PATH, HOME: dir } });
+    const output = `${r.stdout}${r.stderr}`;
+    assert.equal(r.status, 0, output);
+    // The one warning is yarn's own, that its ESM loader is experimental.
+    const warnings = output.split('\n').filter((line) => /YN\d{4}/.test(line) && !/YN0000|YN0085/.test(line));
+    assert.deepEqual(warnings.map((line) => /YN\d{4}/.exec(line)[0]), ['YN0092'], output);
+    const drawn = JSON.parse(run(process.execPath, [yarn(), 'node', '--input-type=module', '-e', IMPORT_SCRIPT], { cwd: consumer, env: { PATH, HOME: dir } }));
+    assert.equal(drawn.update, '\x1b[0m\x1b[1;1Hhi');
+    assert.equal(drawn.same, true);
+    assert.match(drawn.entry, /^file:\/\/.*\/node_modules\/celldelta\/index\.mjs$/);
+  });
 
   await t.test('require loads the prebuilt binary', () => {
     const drawn = JSON.parse(run(process.execPath, ['-e', REQUIRE_SCRIPT], { cwd: project, env: { PATH } }));
