@@ -56,6 +56,11 @@ export interface ScreenOptions extends TerminalGuardOptions {
   escapeTimeout?: number;
   /** As readInput's option; default 8 MiB. */
   maxPasteBytes?: number;
+  /**
+   * Default `true`: Ctrl+C ends the screen (reason `'interrupt'`) and sets
+   * `process.exitCode` to 130 unless it was set; `false` passes it on as a key.
+   */
+  exitOnCtrlC?: boolean;
 }
 
 /** The terminal's new size, which buffer and renderer have already taken. */
@@ -70,12 +75,12 @@ export interface LostFrameEvent {
 }
 
 /**
- * Why the screen ended: `end()`; a signal (SIGTERM, SIGINT), raised again
+ * Why the screen ended: `end()`; Ctrl+C (`'interrupt'`, exit code 130); a signal (SIGTERM, SIGINT), raised again
  * afterwards unless the program listens for it too; the terminal hung up
  * (SIGHUP, or its input ended); an uncaught exception, printed after the
  * terminal is back; `process.exit()`.
  */
-export type ScreenEndReason = 'end' | 'signal' | 'hangup' | 'exception' | 'exit';
+export type ScreenEndReason = 'end' | 'interrupt' | 'signal' | 'hangup' | 'exception' | 'exit';
 
 export interface ScreenEndEvent {
   reason: ScreenEndReason;

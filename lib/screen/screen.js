@@ -20,6 +20,20 @@ const POP_KEYBOARD_FLAGS = '\x1b[<u';
 // not passed on under that name.
 const OWN_EVENTS = new Set(['resize', 'frame', 'lostFrame', 'end', 'error', 'newListener', 'removeListener']);
 
+// The exit status of a program that Ctrl+C ended, as a shell reports one
+// that SIGINT ended (128 + 2).
+const INTERRUPTED_EXIT_CODE = 130;
+
+const isCtrl = (event, letter) =>
+  event.type === 'key' && event.key === letter && event.ctrl && !event.alt && !event.shift &&
+  !event.super && !event.meta && event.action !== 'release';
+
+function checkFlag(options, name) {
+  const value = options[name] ?? true;
+  if (typeof value !== 'boolean') throw new TypeError(`Screen: ${name} must be a boolean, got ${typeof value}`);
+  return value;
+}
+
 function checkOptions({ fps = DEFAULT_FPS, draw = null, layout = 'basic', synchronized }) {
   if (typeof fps !== 'number' || !(fps > 0) || fps === Infinity) {
     throw new RangeError(`Screen: fps must be a number of frames per second above 0, got ${String(fps)}`);
@@ -62,11 +76,13 @@ class Screen extends EventEmitter {
   #rendererOptions;
   #features = null;
   #keyboardFlags = 0;
+  #exitOnCtrlC;
 
   constructor(options = {}) {
     super();
     if (options === null || typeof options !== 'object') throw new TypeError('Screen: options must be an object');
     const { fps, draw, layout, autoSynchronized } = checkOptions(options);
+    this.#exitOnCtrlC = checkFlag(options, 'exitOnCtrlC');
     this.#draw = draw;
     this.#input = options.input ?? process.stdin;
     this.#terminalFds = terminalFds();
@@ -210,6 +226,7 @@ class Screen extends EventEmitter {
 
   #onInput(event) {
     if (event.type === 'end') this.#onInputEnd(event.error);
+    else if (this.#exitOnCtrlC && isCtrl(event, 'c')) this.#interrupt();
     else if (!OWN_EVENTS.has(event.type)) this.emit(event.type, event);
   }
 
@@ -218,6 +235,15 @@ class Screen extends EventEmitter {
   #onInputEnd(error) {
     if (isLostTerminal(this.#input, error)) this.#onSignal('SIGHUP');
     else if (error) this.emit('error', error);
+  }
+
+  // In raw mode Ctrl+C is a key, not SIGINT; the program ends as if it were
+  // the signal, but through its own turn of the event loop, so that what it
+  // does on 'end' still runs. An exit code set already is the program's.
+  #interrupt() {
+    const failure = this.#restore({ reason: 'interrupt' });
+    if (process.exitCode === undefined) process.exitCode = INTERRUPTED_EXIT_CODE;
+    if (failure) this.emit('error', failure);
   }
 
   #onSignal(signal) {

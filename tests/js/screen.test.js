@@ -176,6 +176,27 @@ test('the terminal is given back on every way out, once, and the exit says how i
   }
 });
 
+test('Ctrl+C ends the screen with exit code 130, in either keyboard protocol, unless handed to the program', async (t) => {
+  // [case, exitOnCtrlC, typed, keys the program hears, reason, exit code]
+  const CASES = [
+    ['legacy byte', 'default', 'x\x03', [['x', false]], 'interrupt', 130],
+    ['kitty protocol', 'default', '\x1b[99;5u', [], 'interrupt', 130],
+    ['handed to the program', 'keys', '\x03q', [['c', true], ['q', false]], 'end', 0],
+  ];
+  for (const [name, mode, typed, keys, reason, exitCode] of CASES) {
+    await t.test(name, async () => {
+      const session = start('interrupt', [mode]);
+      await session.waitForText('ready');
+      session.type(typed);
+      const result = await session.finish();
+      assert.equal(result.exitCode, exitCode);
+      assert.deepEqual(result.log.filter((entry) => entry.key).map(({ key, ctrl }) => [key, ctrl]), keys);
+      assert.deepEqual(result.log.filter((entry) => entry.end).map(({ end }) => end.reason), [reason]);
+      assertRestored(session, result);
+    });
+  }
+});
+
 test("synchronized: 'auto' wraps updates in mode 2026 only where the answers say so", async (t) => {
   const { CELLDELTA_SYNCHRONIZED_OUTPUT: _, ...quiet } = process.env;
   const BEGIN = '\x1b[?2026h';
@@ -237,15 +258,19 @@ test('kitty keyboard flags turned on by the screen come off before it leaves the
   assertRestored(session, result);
 });
 
-test('examples/counter.js counts keys and quits on q', async () => {
-  const session = new PtySession(path.join(__dirname, '..', '..', 'examples', 'counter.js'));
-  await session.waitForText('0 keys pressed; q quits.');
-  session.type('a');
-  await session.waitForText('1 keys pressed');
-  session.type('\x1b[A');
-  await session.waitForText('2 keys pressed');
-  session.type('q');
-  const result = await session.finish();
-  assert.equal(result.exitCode, 0);
-  assertRestored(session, result);
+test('examples/counter.js counts keys and quits on q or Ctrl+C', async (t) => {
+  for (const [quit, exitCode] of [['q', 0], ['\x03', 130]]) {
+    await t.test(JSON.stringify(quit), async () => {
+      const session = new PtySession(path.join(__dirname, '..', '..', 'examples', 'counter.js'));
+      await session.waitForText('0 keys pressed; q or Ctrl+C quits.');
+      session.type('a');
+      await session.waitForText('1 keys pressed');
+      session.type('\x1b[A');
+      await session.waitForText('2 keys pressed');
+      session.type(quit);
+      const result = await session.finish();
+      assert.equal(result.exitCode, exitCode);
+      assertRestored(session, result);
+    });
+  }
 });

@@ -21,7 +21,7 @@ screen.cursor = null;
 const cursor: Cursor = screen.cursor;
 const ended: boolean = screen.ended;
 void screen.queryTerminal({ timeout: 100 }).then((features) => features.synchronizedOutput);
-const auto = new Screen({ synchronized: 'auto' });
+const auto = new Screen({ synchronized: 'auto', exitOnCtrlC: false });
 void auto.features?.then((features) => {
   if (features.kittyKeyboard !== null && !auto.synchronized) auto.enableKittyKeyboard(1 | 2);
 });
@@ -40,6 +40,8 @@ screen.cursor.x = 2;
 new Screen({ synchronized: 'yes' });
 // @ts-expect-error: features may be null, when nothing was asked
 void screen.features.then(() => {});
+// @ts-expect-error: exitOnCtrlC is a boolean
+new Screen({ exitOnCtrlC: 'yes' });
 // @ts-expect-error: no such layout
 new Screen({ layout: 'truecolor' });
 void cursor;
