@@ -37,7 +37,7 @@ export interface Cursor {
 export interface ScreenOptions extends TerminalGuardOptions {
   /** The cell layout of `screen.buffer` and `screen.renderer`; default `'basic'`. */
   layout?: Layout;
-  /** As {@link RendererOptions.colors}. */
+  /** As {@link RendererOptions.colors}; default `colorDepth(process.env, process.stdout)` of celldelta/cells. */
   colors?: RendererOptions['colors'];
   /**
    * As {@link RendererOptions.synchronized}; default false. `'auto'` asks the

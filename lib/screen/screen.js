@@ -6,7 +6,7 @@
 // on every way out.
 const { EventEmitter } = require('node:events');
 const { Renderer, TerminalGuard } = require('celldelta');
-const { CellBuffer } = require('celldelta/cells');
+const { CellBuffer, colorDepth } = require('celldelta/cells');
 const { readInput } = require('celldelta/input');
 const { FrameClock } = require('./frame-clock.js');
 const { HIDDEN, HIDE, DEFAULT_SHAPE, normaliseCursor, cursorAfterFrame } = require('./cursor.js');
@@ -50,11 +50,12 @@ const guardOptions = ({ mouse = false, altScreen = true, bracketedPaste = true, 
   ({ mouse, altScreen, bracketedPaste, focusEvents, kittyKeyboard });
 
 // The screen owns whole rows of the terminal, so the compact encoder may
-// scroll them; a module without these options ignores them.
+// scroll them. Colours are what the terminal the frames go to says it shows,
+// by the same conventions the writer follows.
 function rendererOptions({ layout = 'basic', synchronized, colors }) {
   const options = { layout, compact: true, fullWidth: true };
   if (typeof synchronized === 'boolean') options.synchronized = synchronized;
-  if (colors !== undefined) options.colors = colors;
+  options.colors = colors ?? colorDepth(process.env, process.stdout);
   return options;
 }
 

@@ -197,6 +197,29 @@ test('Ctrl+C ends the screen with exit code 130, in either keyboard protocol, un
   }
 });
 
+test('colours follow what the environment says the terminal shows, unless the colors option says otherwise', async (t) => {
+  const { COLORTERM: _c, FORCE_COLOR: _f, NO_COLOR: _n, ...plain } = process.env;
+  // [case, environment, colors option, the foreground sequence of #ff8000]
+  const CASES = [
+    ['tmux with 256 colours', { TERM: 'tmux-256color' }, '', '38;5;208m'],
+    ['a truecolor terminal', { TERM: 'xterm-256color', COLORTERM: 'truecolor' }, '', '38;2;255;128;0m'],
+    ['NO_COLOR', { TERM: 'xterm-256color', COLORTERM: 'truecolor', NO_COLOR: '1' }, '', null],
+    ['the option overrides', { TERM: 'tmux-256color' }, 'truecolor', '38;2;255;128;0m'],
+  ];
+  for (const [name, env, colors, expected] of CASES) {
+    await t.test(name, async () => {
+      const session = start('colors', [colors], { env: { ...plain, ...env } });
+      await session.waitForText('orange');
+      session.type('q');
+      const result = await session.finish();
+      const drawn = session.output.slice(session.output.indexOf('\x1b[?1049h'));
+      if (expected) assert.match(drawn, new RegExp(`\\x1b\\[[0-9;]*;${expected}orange`));
+      assert.equal(/\x1b\[[0-9;]*3[89];/.test(drawn), expected !== null, 'no other foreground');
+      assertRestored(session, result);
+    });
+  }
+});
+
 test("synchronized: 'auto' wraps updates in mode 2026 only where the answers say so", async (t) => {
   const { CELLDELTA_SYNCHRONIZED_OUTPUT: _, ...quiet } = process.env;
   const BEGIN = '\x1b[?2026h';
