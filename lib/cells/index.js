@@ -11,7 +11,7 @@ const {
   BASE, BREAK, SPACE, WIDTH_BITS, classOf, codePointAt, glyphs, kindOf, measure, onlyGlyph, read, readGlyphs, unitsOf,
 } = require('./graphemes.js');
 const { asciiTable } = require('./ascii.js');
-const { checkInteger, checkSide, checkText, checkWord, describe } = require('./arguments.js');
+const { checkInteger, checkSide, checkText, checkWord, describe, refuseUnknownOptions } = require('./arguments.js');
 const { PALETTE, colorDepth, paletteColor, parseColor, rgbColor } = require('./colors.js');
 const { Attr, basicStyle } = require('./styles.js');
 const { defineRgbBuffer } = require('./rgb-buffer.js');
@@ -160,6 +160,7 @@ class CellBuffer {
     checkSide(width, 'width');
     checkSide(height, 'height');
     const layout = checkLayout(options, 'options');
+    if (options !== undefined) refuseUnknownOptions('CellBuffer', options, ['layout', 'renderer']);
     const renderer = checkRenderer(options?.renderer, layout);
     if (layout === 'rgb' && new.target === CellBuffer) return new RgbCellBuffer(width, height, renderer);
     this._allocate(width, height);

@@ -9,6 +9,7 @@
 // middle of goes back into the stream for the program's own reader.
 const { InputDecoder, HELD_STATE } = require('./decoder.js');
 const { listen } = require('./listen.js');
+const { refuseUnknownOptions } = require('./options.js');
 
 const DEFAULT_QUERY_TIMEOUT_MS = 200;
 
@@ -122,7 +123,12 @@ function handOver(decoder, input, events) {
   if (back !== null && back.length > 0) input.unshift(back);
 }
 
-function queryTerminal({ input = process.stdin, output = process.stdout, timeout = DEFAULT_QUERY_TIMEOUT_MS } = {}) {
+const QUERY_OPTIONS = ['input', 'output', 'timeout'];
+
+function queryTerminal(options = {}) {
+  if (options === null || typeof options !== 'object') throw new TypeError('queryTerminal: options must be an object');
+  refuseUnknownOptions('queryTerminal', options, QUERY_OPTIONS);
+  const { input = process.stdin, output = process.stdout, timeout = DEFAULT_QUERY_TIMEOUT_MS } = options;
   if (typeof input?.on !== 'function') throw new TypeError('queryTerminal: input must be a readable stream');
   if (typeof output?.write !== 'function') throw new TypeError('queryTerminal: output must be a writable stream');
   checkTimeout('queryTerminal', timeout);

@@ -28,6 +28,24 @@ const isCtrl = (event, letter) =>
   event.type === 'key' && event.key === letter && event.ctrl && !event.alt && !event.shift &&
   !event.super && !event.meta && event.action !== 'release';
 
+const OPTION_NAMES = [
+  'mouse', 'altScreen', 'bracketedPaste', 'focusEvents', 'kittyKeyboard',
+  'layout', 'colors', 'synchronized', 'fps', 'draw', 'input', 'escapeTimeout', 'maxPasteBytes',
+  'exitOnCtrlC',
+];
+
+// A misspelt option would otherwise be ignored, as the guard's and the
+// renderer's are not.
+function refuseUnknownOptions(options) {
+  for (const name of Object.keys(options)) {
+    if (!OPTION_NAMES.includes(name)) {
+      const error = new TypeError(`Screen has no option ${JSON.stringify(name)}`);
+      error.code = 'InvalidArg';
+      throw error;
+    }
+  }
+}
+
 function checkFlag(options, name) {
   const value = options[name] ?? true;
   if (typeof value !== 'boolean') throw new TypeError(`Screen: ${name} must be a boolean, got ${typeof value}`);
@@ -82,6 +100,7 @@ class Screen extends EventEmitter {
   constructor(options = {}) {
     super();
     if (options === null || typeof options !== 'object') throw new TypeError('Screen: options must be an object');
+    refuseUnknownOptions(options);
     const { fps, draw, layout, autoSynchronized } = checkOptions(options);
     this.#exitOnCtrlC = checkFlag(options, 'exitOnCtrlC');
     this.#draw = draw;
