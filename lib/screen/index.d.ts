@@ -130,7 +130,9 @@ export type ScreenEventName = keyof ScreenEvents;
  * before the process ends.
  *
  * @throws what TerminalGuard and Renderer throw for bad options or a missing
- *   terminal; `RangeError`/`TypeError` for `fps`, `draw` or `layout`.
+ *   terminal; `RangeError`/`TypeError` for `fps`, `draw` or `layout`; a
+ *   `TypeError` (code `InvalidArg`) for an option name it does not know; an
+ *   `Error` while another Screen is active (not yet ended).
  */
 export declare class Screen {
   constructor(options?: ScreenOptions);

@@ -77,6 +77,11 @@ function rendererOptions({ layout = 'basic', synchronized, colors }) {
   return options;
 }
 
+// The screen that has the terminal now. A second one would share its raw
+// mode and its input, and whichever ended first would take both away from
+// the other.
+let active = null;
+
 class Screen extends EventEmitter {
   #guard;
   #renderer;
@@ -103,6 +108,7 @@ class Screen extends EventEmitter {
     refuseUnknownOptions(options);
     const { fps, draw, layout, autoSynchronized } = checkOptions(options);
     this.#exitOnCtrlC = checkFlag(options, 'exitOnCtrlC');
+    if (active !== null) throw new Error('Screen: another Screen is active; end() it before making a new one');
     this.#draw = draw;
     this.#input = options.input ?? process.stdin;
     this.#terminalFds = terminalFds();
@@ -118,6 +124,7 @@ class Screen extends EventEmitter {
       this.#leaveQuietly();
       throw error;
     }
+    active = this;
     if (autoSynchronized) this.#features = this.#askForSynchronized();
     this.requestFrame();
   }
@@ -329,6 +336,7 @@ class Screen extends EventEmitter {
   #restore(detail) {
     if (this.#ended) return null;
     this.#ended = true;
+    if (active === this) active = null;
     this.#clock?.stop();
     this.#reader?.();
     process.off('SIGWINCH', this.#onResize);

@@ -220,6 +220,22 @@ test('colours follow what the environment says the terminal shows, unless the co
   }
 });
 
+test('a second Screen is refused while one is active, and is made once it has ended', async () => {
+  const session = start('two');
+  await session.waitForText('first');
+  session.type('n');
+  await session.waitForText('second');
+  session.type('xq');
+  const result = await session.finish();
+  assert.deepEqual(result.log, [
+    { refused: 'Screen: another Screen is active; end() it before making a new one' },
+    { second: 'x' },
+    { second: 'q' },
+  ]);
+  assert.equal(result.exitCode, 0);
+  assert.equal(result.after, result.before);
+});
+
 test("synchronized: 'auto' wraps updates in mode 2026 only where the answers say so", async (t) => {
   const { CELLDELTA_SYNCHRONIZED_OUTPUT: _, ...quiet } = process.env;
   const BEGIN = '\x1b[?2026h';
