@@ -61,6 +61,11 @@ export interface ScreenOptions extends TerminalGuardOptions {
    * `process.exitCode` to 130 unless it was set; `false` passes it on as a key.
    */
   exitOnCtrlC?: boolean;
+  /**
+   * Default `true`: while the screen is up, the global console prints into
+   * a store whose text is printed once the terminal is back (up to 1 MiB).
+   */
+  patchConsole?: boolean;
 }
 
 /** The terminal's new size, which buffer and renderer have already taken. */
@@ -160,6 +165,13 @@ export declare class Screen {
   /** Placed after every frame; setting it asks for a frame. Hidden at first. */
   get cursor(): Cursor;
   set cursor(value: CursorOptions | null | undefined);
+
+  /**
+   * The next frame (asked for) draws every cell, to mend what something else
+   * wrote to the terminal; a write through process.stdout or process.stderr
+   * while the screen is up does it by itself.
+   */
+  repaint(): void;
 
   /** Asks for a frame: all asked for before it starts share one frame. */
   requestFrame(): void;

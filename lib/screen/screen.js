@@ -12,6 +12,7 @@ const { FrameClock } = require('./frame-clock.js');
 const { HIDDEN, HIDE, DEFAULT_SHAPE, normaliseCursor, cursorAfterFrame } = require('./cursor.js');
 const { installExits, reraise } = require('./exits.js');
 const { terminalFds, detachLostTerminal, isLostTerminal } = require('./terminal.js');
+const { captureConsole, KeptOutput, watchForeignWrites } = require('./console-capture.js');
 
 const DEFAULT_FPS = 60;
 const LAYOUTS = ['basic', 'rgb'];
@@ -31,7 +32,7 @@ const isCtrl = (event, letter) =>
 const OPTION_NAMES = [
   'mouse', 'altScreen', 'bracketedPaste', 'focusEvents', 'kittyKeyboard',
   'layout', 'colors', 'synchronized', 'fps', 'draw', 'input', 'escapeTimeout', 'maxPasteBytes',
-  'exitOnCtrlC',
+  'exitOnCtrlC', 'patchConsole',
 ];
 
 // A misspelt option would otherwise be ignored, as the guard's and the
@@ -101,6 +102,11 @@ class Screen extends EventEmitter {
   #features = null;
   #keyboardFlags = 0;
   #exitOnCtrlC;
+  #patchConsole;
+  #restoreConsole = null;
+  #unwatchWrites = null;
+  #kept = new KeptOutput();
+  #repaintDue = false;
 
   constructor(options = {}) {
     super();
@@ -108,6 +114,7 @@ class Screen extends EventEmitter {
     refuseUnknownOptions(options);
     const { fps, draw, layout, autoSynchronized } = checkOptions(options);
     this.#exitOnCtrlC = checkFlag(options, 'exitOnCtrlC');
+    this.#patchConsole = checkFlag(options, 'patchConsole');
     if (active !== null) throw new Error('Screen: another Screen is active; end() it before making a new one');
     this.#draw = draw;
     this.#input = options.input ?? process.stdin;
@@ -125,6 +132,7 @@ class Screen extends EventEmitter {
       throw error;
     }
     active = this;
+    this.#watchOutput();
     if (autoSynchronized) this.#features = this.#askForSynchronized();
     this.requestFrame();
   }
@@ -168,6 +176,14 @@ class Screen extends EventEmitter {
   set cursor(value) {
     this.#cursor = normaliseCursor(value);
     if (!this.#drawing) this.requestFrame();
+  }
+
+  // Draws every cell with the next frame, whatever the renderer believes
+  // is on screen: for after something else wrote to the terminal.
+  repaint() {
+    if (this.#ended) return;
+    this.#repaintDue = true;
+    this.requestFrame();
   }
 
   // Everything asked between two frames is drawn by the one frame.
@@ -236,6 +252,20 @@ class Screen extends EventEmitter {
     if (this.#buffer.layout === 'rgb') this.#buffer.clearTexts();
     old.dispose();
     this.requestFrame();
+  }
+
+  #watchOutput() {
+    if (this.#patchConsole) this.#restoreConsole = captureConsole((stream, text) => this.#kept.add(stream, text));
+    this.#unwatchWrites = watchForeignWrites(() => this.repaint());
+  }
+
+  // Before the terminal is given back, so that nothing printed from here on
+  // is kept or repaints; what was kept is printed once it is back.
+  #unwatchOutput() {
+    this.#unwatchWrites?.();
+    this.#restoreConsole?.();
+    this.#unwatchWrites = null;
+    this.#restoreConsole = null;
   }
 
   #listen({ escapeTimeout, maxPasteBytes }) {
@@ -317,6 +347,9 @@ class Screen extends EventEmitter {
     }
     if (this.#ended) return; // draw may end the screen
     const renderer = this.#renderer;
+    // A renderer resized to its own size forgets what it drew.
+    if (this.#repaintDue) renderer.resize(renderer.width, renderer.height);
+    this.#repaintDue = false;
     // The cursor would flicker along the drawing.
     if (this.#cursorShown) renderer.writeRaw(HIDE);
     const lostBefore = renderer.lostFrames;
@@ -350,13 +383,24 @@ class Screen extends EventEmitter {
         // leave() below reports a terminal that cannot be written
       }
     }
+    this.#unwatchOutput();
     const failure = this.#leaveQuietly();
+    // A terminal that hung up would fail the writes later, as an error event.
+    if (detail.reason !== 'hangup') this.#printKept();
     this.emit('end', detail);
     // Only now: a second signal (a hangup comes from the kernel and from the
     // shell) that found no listener would end the process before the
     // program heard of the end.
     this.#uninstallExits?.();
     return failure;
+  }
+
+  #printKept() {
+    try {
+      this.#kept.flush();
+    } catch {
+      // nothing left to tell it on
+    }
   }
 
   #leaveQuietly() {

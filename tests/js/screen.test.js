@@ -236,6 +236,45 @@ test('a second Screen is refused while one is active, and is made once it has en
   assert.equal(result.after, result.before);
 });
 
+test('console output waits for the end, a write behind the screen\'s back is drawn over, and repaint() draws every cell', async (t) => {
+  const shown = (session) => session.lines().map((line) => line.trimEnd());
+  const repainted = (session, frames) => () => {
+    const lines = shown(session);
+    return lines[0] === `frames ${frames}` && lines[3] === 'kept row' && lines.every((line) => !/stray|logged|warned|info/.test(line));
+  };
+  await t.test('kept, then printed after the end in order', async () => {
+    const session = start('console');
+    await session.waitForText('frames 1');
+    session.type('c');
+    session.type('w');
+    await session.waitFor('the frame over the stray text', repainted(session, 2));
+    let before = session.output.length;
+    session.type('r');
+    await session.waitForText('frames 3');
+    await session.waitFor('the whole frame', () => session.output.slice(before).includes('kept row'));
+    before = session.output.length;
+    session.type('q');
+    const result = await session.finish();
+    const onAltScreen = session.output.slice(0, session.output.indexOf('\x1b[?1049l'));
+    assert.ok(!onAltScreen.includes('logged'), 'nothing from the console while the screen is up');
+    const main = shown(session).filter(Boolean);
+    assert.deepEqual(main.slice(-4), ['logged 1', 'warned', 'info', 'after the end']);
+    assertRestored(session, result);
+  });
+  await t.test('patchConsole: false lets it through, and the frame is drawn again over it', async () => {
+    const session = start('console', ['off']);
+    await session.waitForText('frames 1');
+    session.type('c');
+    await session.waitFor('the frame over the console text', repainted(session, 2));
+    session.type('q');
+    const result = await session.finish();
+    const onAltScreen = session.output.slice(0, session.output.indexOf('\x1b[?1049l'));
+    assert.ok(onAltScreen.includes('logged 1'), 'written while the screen was up');
+    assert.deepEqual(shown(session).filter(Boolean).slice(-1), ['after the end']);
+    assertRestored(session, result);
+  });
+});
+
 test("synchronized: 'auto' wraps updates in mode 2026 only where the answers say so", async (t) => {
   const { CELLDELTA_SYNCHRONIZED_OUTPUT: _, ...quiet } = process.env;
   const BEGIN = '\x1b[?2026h';

@@ -16,12 +16,13 @@ screen.on('paste', (event) => void event.text.length);
 screen.on('resize', ({ width, height }) => void (screen.renderer.width === width && screen.buffer.height === height));
 screen.once('end', (event: ScreenEndEvent) => void `${event.reason} ${event.signal ?? ''}`);
 screen.on('frame', () => screen.requestFrame());
+screen.repaint();
 screen.cursor = { x: 3, y: 1, shape: 'bar', blink: true };
 screen.cursor = null;
 const cursor: Cursor = screen.cursor;
 const ended: boolean = screen.ended;
 void screen.queryTerminal({ timeout: 100 }).then((features) => features.synchronizedOutput);
-const auto = new Screen({ synchronized: 'auto', exitOnCtrlC: false });
+const auto = new Screen({ synchronized: 'auto', exitOnCtrlC: false, patchConsole: false });
 void auto.features?.then((features) => {
   if (features.kittyKeyboard !== null && !auto.synchronized) auto.enableKittyKeyboard(1 | 2);
 });
