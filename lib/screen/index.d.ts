@@ -66,6 +66,12 @@ export interface ScreenOptions extends TerminalGuardOptions {
    * a store whose text is printed once the terminal is back (up to 1 MiB).
    */
   patchConsole?: boolean;
+  /**
+   * Default `true`: Ctrl+Z gives the terminal back and stops the process
+   * (SIGTSTP); SIGCONT enters again and draws the screen whole. `false`
+   * passes Ctrl+Z on as a key. SIGTSTP from outside suspends either way.
+   */
+  suspendOnCtrlZ?: boolean;
 }
 
 /** The terminal's new size, which buffer and renderer have already taken. */
@@ -118,6 +124,10 @@ export interface ScreenEvents {
    * renderer's count so far.
    */
   lostFrame: [event: LostFrameEvent];
+  /** The terminal was given back, and the process is about to stop. */
+  suspend: [];
+  /** Continued: the terminal is entered again; the next frame is drawn whole. */
+  resume: [];
   /** Once, after the terminal was given back. */
   end: [event: ScreenEndEvent];
   /** The input stream failed while the terminal is still there. */
@@ -161,6 +171,8 @@ export declare class Screen {
   readonly height: number;
   /** True once the terminal was given back. */
   readonly ended: boolean;
+  /** True between a suspend (Ctrl+Z, SIGTSTP) and the resume. */
+  readonly suspended: boolean;
 
   /** Placed after every frame; setting it asks for a frame. Hidden at first. */
   get cursor(): Cursor;

@@ -19,7 +19,7 @@ const LAYOUTS = ['basic', 'rgb'];
 const POP_KEYBOARD_FLAGS = '\x1b[<u';
 // Events the screen emits itself; an input event of one of these types is
 // not passed on under that name.
-const OWN_EVENTS = new Set(['resize', 'frame', 'lostFrame', 'end', 'error', 'newListener', 'removeListener']);
+const OWN_EVENTS = new Set(['resize', 'frame', 'lostFrame', 'suspend', 'resume', 'end', 'error', 'newListener', 'removeListener']);
 
 // The exit status of a program that Ctrl+C ended, as a shell reports one
 // that SIGINT ended (128 + 2).
@@ -32,7 +32,7 @@ const isCtrl = (event, letter) =>
 const OPTION_NAMES = [
   'mouse', 'altScreen', 'bracketedPaste', 'focusEvents', 'kittyKeyboard',
   'layout', 'colors', 'synchronized', 'fps', 'draw', 'input', 'escapeTimeout', 'maxPasteBytes',
-  'exitOnCtrlC', 'patchConsole',
+  'exitOnCtrlC', 'suspendOnCtrlZ', 'patchConsole',
 ];
 
 // A misspelt option would otherwise be ignored, as the guard's and the
@@ -103,6 +103,10 @@ class Screen extends EventEmitter {
   #keyboardFlags = 0;
   #exitOnCtrlC;
   #patchConsole;
+  #suspendOnCtrlZ;
+  #guardOptions;
+  #suspended = false;
+  #keepAlive = null;
   #restoreConsole = null;
   #unwatchWrites = null;
   #kept = new KeptOutput();
@@ -115,11 +119,13 @@ class Screen extends EventEmitter {
     const { fps, draw, layout, autoSynchronized } = checkOptions(options);
     this.#exitOnCtrlC = checkFlag(options, 'exitOnCtrlC');
     this.#patchConsole = checkFlag(options, 'patchConsole');
+    this.#suspendOnCtrlZ = checkFlag(options, 'suspendOnCtrlZ');
     if (active !== null) throw new Error('Screen: another Screen is active; end() it before making a new one');
     this.#draw = draw;
     this.#input = options.input ?? process.stdin;
     this.#terminalFds = terminalFds();
-    this.#guard = new TerminalGuard(guardOptions(options));
+    this.#guardOptions = guardOptions(options);
+    this.#guard = new TerminalGuard(this.#guardOptions);
     try {
       const { cols, rows } = this.#guard.getSize();
       this.#rendererOptions = rendererOptions(options);
@@ -155,6 +161,11 @@ class Screen extends EventEmitter {
 
   get ended() {
     return this.#ended;
+  }
+
+  // Between Ctrl+Z (or SIGTSTP) and the SIGCONT that resumes the process.
+  get suspended() {
+    return this.#suspended;
   }
 
   get cursor() {
@@ -274,6 +285,7 @@ class Screen extends EventEmitter {
     if (maxPasteBytes !== undefined) readOptions.maxPasteBytes = maxPasteBytes;
     this.#reader = readInput(this.#input, (event) => this.#onInput(event), readOptions);
     process.on('SIGWINCH', this.#onResize);
+    process.on('SIGTSTP', this.#onStop);
     this.#uninstallExits = installExits({
       signal: (signal) => this.#onSignal(signal),
       exception: (error) => this.#restore({ reason: 'exception', error }),
@@ -284,6 +296,7 @@ class Screen extends EventEmitter {
   #onInput(event) {
     if (event.type === 'end') this.#onInputEnd(event.error);
     else if (this.#exitOnCtrlC && isCtrl(event, 'c')) this.#interrupt();
+    else if (this.#suspendOnCtrlZ && isCtrl(event, 'z') && this.#mayStop()) this.#suspend();
     else if (!OWN_EVENTS.has(event.type)) this.emit(event.type, event);
   }
 
@@ -302,6 +315,67 @@ class Screen extends EventEmitter {
     if (process.exitCode === undefined) process.exitCode = INTERRUPTED_EXIT_CODE;
     if (failure) this.emit('error', failure);
   }
+
+  // A program that listens for SIGTSTP itself decides what a stop is.
+  #mayStop() {
+    return process.listeners('SIGTSTP').every((listener) => listener === this.#onStop);
+  }
+
+  #onStop = () => {
+    if (this.#mayStop()) this.#suspend();
+  };
+
+  // The terminal is left as end() leaves it, for the shell, and the process
+  // stops as SIGTSTP's default action stops it: our listener is taken off so
+  // that the default is back for the signal raised. The process goes on
+  // inside kill() once continued; SIGCONT then enters again.
+  #suspend() {
+    if (this.#ended || this.#suspended) return;
+    this.#suspended = true;
+    this.#input.pause?.();
+    this.#writeUndo();
+    const failure = this.#leaveQuietly();
+    if (failure) {
+      this.#restore({ reason: 'end' });
+      this.emit('error', failure);
+      return;
+    }
+    this.emit('suspend');
+    // Signal listeners keep no process alive, and with input paused nothing
+    // else may: the process would end as soon as it was continued.
+    this.#keepAlive = setInterval(() => {}, 0x7fffffff);
+    process.once('SIGCONT', this.#onContinue);
+    process.off('SIGTSTP', this.#onStop);
+    try {
+      process.kill(process.pid, 'SIGTSTP');
+    } finally {
+      if (!this.#ended) process.on('SIGTSTP', this.#onStop);
+    }
+  }
+
+  #onContinue = () => {
+    if (this.#ended || !this.#suspended) return;
+    clearInterval(this.#keepAlive);
+    try {
+      this.#guard = new TerminalGuard(this.#guardOptions);
+    } catch (error) {
+      // No terminal to come back to (the shell went away meanwhile).
+      this.#restore({ reason: 'hangup', signal: 'SIGHUP' });
+      this.emit('error', error);
+      return;
+    }
+    this.#suspended = false;
+    this.#shapeSent = null;
+    this.#cursorShown = false;
+    if (this.#keyboardFlags !== 0) this.#renderer.writeRaw(`\x1b[>${this.#keyboardFlags}u`);
+    this.#input.resume?.();
+    this.emit('resume');
+    // The size may have changed while the process was stopped, and what
+    // the shell drew is on the screen now.
+    const { cols, rows } = this.#guard.getSize();
+    if (cols !== this.width || rows !== this.height) this.#resize(cols, rows);
+    this.repaint();
+  };
 
   #onSignal(signal) {
     try {
@@ -338,7 +412,7 @@ class Screen extends EventEmitter {
   }
 
   #frame() {
-    if (this.#ended) return;
+    if (this.#ended || this.#suspended) return;
     this.#drawing = true;
     try {
       this.#draw?.(this);
@@ -373,16 +447,11 @@ class Screen extends EventEmitter {
     this.#clock?.stop();
     this.#reader?.();
     process.off('SIGWINCH', this.#onResize);
-    // The keyboard flags belong to the alternate screen, so they come off
-    // before leave() switches back.
-    const undo = (this.#keyboardFlags !== 0 ? POP_KEYBOARD_FLAGS : '') + (this.#shapeSent !== null ? DEFAULT_SHAPE : '');
-    if (undo) {
-      try {
-        this.#renderer.writeRaw(undo);
-      } catch {
-        // leave() below reports a terminal that cannot be written
-      }
-    }
+    process.off('SIGTSTP', this.#onStop);
+    process.off('SIGCONT', this.#onContinue);
+    clearInterval(this.#keepAlive);
+    // Suspended, the terminal was given back already.
+    if (!this.#suspended) this.#writeUndo();
     this.#unwatchOutput();
     const failure = this.#leaveQuietly();
     // A terminal that hung up would fail the writes later, as an error event.
@@ -393,6 +462,18 @@ class Screen extends EventEmitter {
     // program heard of the end.
     this.#uninstallExits?.();
     return failure;
+  }
+
+  // The keyboard flags belong to the alternate screen, so they come off
+  // before leave() switches back.
+  #writeUndo() {
+    const undo = (this.#keyboardFlags !== 0 ? POP_KEYBOARD_FLAGS : '') + (this.#shapeSent !== null ? DEFAULT_SHAPE : '');
+    if (!undo) return;
+    try {
+      this.#renderer.writeRaw(undo);
+    } catch {
+      // leave() reports a terminal that cannot be written
+    }
   }
 
   #printKept() {

@@ -176,12 +176,12 @@ test('the terminal is given back on every way out, once, and the exit says how i
   }
 });
 
-test('Ctrl+C ends the screen with exit code 130, in either keyboard protocol, unless handed to the program', async (t) => {
+test('Ctrl+C ends the screen with exit code 130, in either keyboard protocol, unless handed to the program with Ctrl+Z', async (t) => {
   // [case, exitOnCtrlC, typed, keys the program hears, reason, exit code]
   const CASES = [
     ['legacy byte', 'default', 'x\x03', [['x', false]], 'interrupt', 130],
     ['kitty protocol', 'default', '\x1b[99;5u', [], 'interrupt', 130],
-    ['handed to the program', 'keys', '\x03q', [['c', true], ['q', false]], 'end', 0],
+    ['handed to the program, with Ctrl+Z', 'keys', '\x03\x1aq', [['c', true], ['z', true], ['q', false]], 'end', 0],
   ];
   for (const [name, mode, typed, keys, reason, exitCode] of CASES) {
     await t.test(name, async () => {

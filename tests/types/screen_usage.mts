@@ -17,12 +17,14 @@ screen.on('resize', ({ width, height }) => void (screen.renderer.width === width
 screen.once('end', (event: ScreenEndEvent) => void `${event.reason} ${event.signal ?? ''}`);
 screen.on('frame', () => screen.requestFrame());
 screen.repaint();
+screen.on('suspend', () => void screen.suspended);
+screen.on('resume', () => screen.requestFrame());
 screen.cursor = { x: 3, y: 1, shape: 'bar', blink: true };
 screen.cursor = null;
 const cursor: Cursor = screen.cursor;
 const ended: boolean = screen.ended;
 void screen.queryTerminal({ timeout: 100 }).then((features) => features.synchronizedOutput);
-const auto = new Screen({ synchronized: 'auto', exitOnCtrlC: false, patchConsole: false });
+const auto = new Screen({ synchronized: 'auto', exitOnCtrlC: false, patchConsole: false, suspendOnCtrlZ: false });
 void auto.features?.then((features) => {
   if (features.kittyKeyboard !== null && !auto.synchronized) auto.enableKittyKeyboard(1 | 2);
 });

@@ -1,0 +1,154 @@
+'use strict';
+// Ctrl+Z and SIGTSTP under a shell with job control: the screen gives the
+// terminal back as end() would, the process stops, and `fg` brings the
+// screen back whole; the terminal settings are the shell's while it is
+// stopped. In a pseudo-terminal with @xterm/headless, and in tmux.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { execFileSync, spawnSync } = require('node:child_process');
+const pty = require('@lydell/node-pty');
+const { emulator, write } = require('./lib/screen.js');
+const { sleep, WAIT_MS } = require('./lib/pty_session.js');
+
+const CHILD = path.join(__dirname, 'fixtures', 'screen_child.js');
+const quote = (arg) => `'${String(arg).replaceAll("'", "'\\''")}'`;
+const PROMPT = 'job-shell$ ';
+const SHELL = ['bash', '--norc', '--noprofile', '-i'];
+const HAS_TMUX = spawnSync('tmux', ['-V']).status === 0;
+
+async function waitFor(what, check, show) {
+  const deadline = Date.now() + WAIT_MS;
+  for (;;) {
+    if (await check()) return;
+    if (Date.now() > deadline) assert.fail(`timed out waiting for ${what}; the terminal shows:\n${show()}`);
+    await sleep(20);
+  }
+}
+
+// An interactive shell on a pseudo-terminal, read by @xterm/headless.
+class PtyShell {
+  constructor(dir) {
+    this.term = emulator({ cols: 50, rows: 12 });
+    this.output = '';
+    this.child = pty.spawn(SHELL[0], SHELL.slice(1), {
+      cols: 50, rows: 12, cwd: dir, env: { ...process.env, PS1: PROMPT, TERM: 'xterm-256color' },
+    });
+    this.child.onData((data) => {
+      this.output += data;
+      this.term.write(data);
+    });
+  }
+
+  type(text) {
+    this.child.write(text);
+  }
+
+  async screen() {
+    await write(this.term, '');
+    const buffer = this.term.buffer.active;
+    const lines = Array.from({ length: this.term.rows }, (_, y) => buffer.getLine(buffer.baseY + y).translateToString(true));
+    return { alternate: buffer.type === 'alternate', text: lines.join('\n') };
+  }
+
+  close() {
+    this.child.kill('SIGKILL');
+  }
+}
+
+// The same in a tmux pane, on a server of its own.
+class TmuxShell {
+  constructor(dir) {
+    this.socket = `celldelta-suspend-${process.pid}-${Date.now()}`;
+    this.env = { ...process.env, LC_ALL: 'C.UTF-8', LANG: 'C.UTF-8' };
+    this.run('new-session', '-d', '-x', '50', '-y', '12', '-s', 'job', '-c', dir, `env PS1='${PROMPT}' ${SHELL.join(' ')}`);
+  }
+
+  run(...args) {
+    return execFileSync('tmux', ['-L', this.socket, '-f', '/dev/null', ...args], { env: this.env, encoding: 'utf8' });
+  }
+
+  type(text) {
+    this.run('send-keys', '-t', 'job', '-H', ...Buffer.from(text).toString('hex').match(/../g));
+  }
+
+  async screen() {
+    const alternate = this.run('display-message', '-p', '-t', 'job', '#{alternate_on}').trim() === '1';
+    return { alternate, text: this.run('capture-pane', '-p', '-t', 'job') };
+  }
+
+  close() {
+    spawnSync('tmux', ['-L', this.socket, 'kill-server'], { stdio: 'ignore' });
+  }
+}
+
+// The child's log, one JSON object a line.
+const readLog = (dir) => {
+  const file = path.join(dir, 'log.jsonl');
+  return fs.existsSync(file) ? fs.readFileSync(file, 'utf8').split('\n').filter(Boolean).map((line) => JSON.parse(line)) : [];
+};
+
+// Starts the child under the shell, stops it (`stop(pid)`), saves the
+// settings while it is stopped, brings it back with fg, ends it with q.
+async function suspendAndResume(Shell, stop) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'celldelta-suspend-'));
+  const shell = new Shell(dir);
+  const show = () => shell.output?.slice(-2000) ?? '';
+  try {
+    const shows = (what, check) => waitFor(what, async () => check(await shell.screen()), () => JSON.stringify(show()));
+    const saved = (name) => waitFor(`stty -g > ${name}`, () => fs.existsSync(path.join(dir, name)) &&
+      fs.readFileSync(path.join(dir, name), 'utf8').endsWith('\n'), show);
+    await shows('the prompt', ({ text }) => text.includes(PROMPT.trim()));
+    shell.type('stty -g > before\r');
+    await saved('before');
+    shell.type(`${quote(process.execPath)} ${quote(CHILD)} ${quote(dir)} suspend\r`);
+    await shows('the first frame', ({ alternate, text }) => alternate && text.includes('resumed 0'));
+    const [{ pid }] = readLog(dir);
+    stop(shell, pid);
+    await shows('the shell, with the job stopped', ({ alternate, text }) => !alternate && /Stopped/.test(text));
+    shell.type('stty -g > during\r');
+    await saved('during');
+    shell.type('fg\r');
+    await shows('the screen back, drawn whole', ({ alternate, text }) => alternate && text.includes('resumed 1'));
+    shell.type('q');
+    await shows('the prompt again', ({ alternate, text }) => !alternate && text.trimEnd().endsWith(PROMPT.trim()));
+    shell.type('echo "exit=$?"; stty -g > after\r');
+    await saved('after');
+    const settings = ['before', 'during', 'after'].map((name) => fs.readFileSync(path.join(dir, name), 'utf8'));
+    assert.deepEqual(settings, [settings[0], settings[0], settings[0]], 'stty -g: before, while stopped, after');
+    await shows('the exit status', ({ text }) => text.includes('exit=0'));
+    const log = readLog(dir).slice(1);
+    assert.deepEqual(log, [{ suspend: true }, { resume: true }, { key: 'q', ctrl: false }, { end: { reason: 'end' } }]);
+    return shell;
+  } finally {
+    shell.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+const ctrlZ = (shell) => shell.type('\x1a');
+const sigtstp = (_shell, pid) => process.kill(pid, 'SIGTSTP');
+
+test('in a pseudo-terminal: Ctrl+Z and SIGTSTP stop the program with the terminal given back; fg resumes it', async (t) => {
+  for (const [name, stop] of [['Ctrl+Z', ctrlZ], ['SIGTSTP from outside', sigtstp]]) {
+    await t.test(name, async () => {
+      const shell = await suspendAndResume(PtyShell, stop);
+      // What end() undoes is undone on the way out of each stop, and made
+      // again on the way back: kitty flags, cursor shape, mouse.
+      const { output } = shell;
+      const stopped = output.indexOf('Stopped');
+      const left = output.lastIndexOf('\x1b[?1049l', stopped);
+      const back = output.indexOf('\x1b[?1049h', stopped);
+      const leaving = output.slice(output.indexOf('resumed 0'), left);
+      for (const undo of ['\x1b[<u', '\x1b[0 q', '\x1b[?1000l']) assert.ok(leaving.includes(undo), JSON.stringify(undo));
+      const entering = output.slice(back, output.indexOf('resumed 1'));
+      for (const redo of ['\x1b[>1u', '\x1b[?1000h']) assert.ok(entering.includes(redo), JSON.stringify(redo));
+    });
+  }
+});
+
+test('in tmux: Ctrl+Z stops the program, fg resumes it', { skip: HAS_TMUX ? false : 'tmux is not installed' }, async () => {
+  await suspendAndResume(TmuxShell, ctrlZ);
+});
