@@ -74,6 +74,22 @@ export interface ScreenOptions extends TerminalGuardOptions {
   suspendOnCtrlZ?: boolean;
 }
 
+/** What `screen.selection` takes: a rectangle of cells, each part default 0. */
+export interface SelectionOptions {
+  x?: number;
+  y?: number;
+  width?: number;
+  height?: number;
+}
+
+/** The selection as the screen keeps it (frozen). */
+export interface Selection {
+  readonly x: number;
+  readonly y: number;
+  readonly width: number;
+  readonly height: number;
+}
+
 /** The terminal's new size, which buffer and renderer have already taken. */
 export interface ResizeEvent {
   width: number;
@@ -173,6 +189,15 @@ export declare class Screen {
   readonly ended: boolean;
   /** True between a suspend (Ctrl+Z, SIGTSTP) and the resume. */
   readonly suspended: boolean;
+
+  /**
+   * A rectangle shown inverted over the cells (widened to whole wide
+   * characters) without changing the buffer; `null` for none. Setting it
+   * asks for a frame, except inside `draw`.
+   * @throws {RangeError} a part that is not an integer >= 0.
+   */
+  get selection(): Selection | null;
+  set selection(value: SelectionOptions | null | undefined);
 
   /** Placed after every frame; setting it asks for a frame. Hidden at first. */
   get cursor(): Cursor;

@@ -13,6 +13,7 @@ const { HIDDEN, HIDE, DEFAULT_SHAPE, normaliseCursor, cursorAfterFrame } = requi
 const { installExits, reraise } = require('./exits.js');
 const { terminalFds, detachLostTerminal, isLostTerminal } = require('./terminal.js');
 const { captureConsole, KeptOutput, watchForeignWrites } = require('./console-capture.js');
+const { normaliseSelection, drawSelection } = require('./selection.js');
 
 const DEFAULT_FPS = 60;
 const LAYOUTS = ['basic', 'rgb'];
@@ -94,6 +95,7 @@ class Screen extends EventEmitter {
   #uninstallExits = null;
   #terminalFds;
   #cursor = HIDDEN;
+  #selection = null;
   #cursorShown = false;
   #shapeSent = null;
   #drawing = false;
@@ -195,6 +197,17 @@ class Screen extends EventEmitter {
     if (this.#ended) return;
     this.#repaintDue = true;
     this.requestFrame();
+  }
+
+  get selection() {
+    return this.#selection;
+  }
+
+  // Shown inverted over the cells from the next frame on; the buffer's
+  // cells stay as the program drew them.
+  set selection(value) {
+    this.#selection = normaliseSelection(value);
+    if (!this.#drawing) this.requestFrame();
   }
 
   // Everything asked between two frames is drawn by the one frame.
@@ -427,7 +440,12 @@ class Screen extends EventEmitter {
     // The cursor would flicker along the drawing.
     if (this.#cursorShown) renderer.writeRaw(HIDE);
     const lostBefore = renderer.lostFrames;
-    renderer.render(this.#buffer);
+    const undoSelection = this.#selection === null ? null : drawSelection(this.#buffer, this.#selection);
+    try {
+      renderer.render(this.#buffer);
+    } finally {
+      undoSelection?.();
+    }
     const placed = cursorAfterFrame(this.#cursor, renderer.width, renderer.height, this.#shapeSent);
     if (placed.bytes) renderer.writeRaw(placed.bytes);
     this.#shapeSent = placed.shapeSent;

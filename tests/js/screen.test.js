@@ -275,6 +275,34 @@ test('console output waits for the end, a write behind the screen\'s back is dra
   });
 });
 
+test('a selection shows inverted over the cells without changing them, and its text is what a copy gives', async (t) => {
+  for (const layout of ['basic', 'rgb']) {
+    await t.test(layout, async () => {
+      const session = start('select', [layout]);
+      await session.waitForText('select me please');
+      // Which cells of the first two rows the terminal shows inverted.
+      const inverted = () => {
+        const buffer = session.term.buffer.active;
+        const cell = buffer.getNullCell();
+        return [0, 1].map((y) => Array.from({ length: 12 }, (_, x) => {
+          buffer.getLine(buffer.baseY + y).getCell(x, cell);
+          return cell.isInverse() ? '#' : '.';
+        }).join(''));
+      };
+      session.type('s');
+      // Row 1 from column 0: the wide character the selection starts inside is whole.
+      await session.waitFor('the selection', () => JSON.stringify(inverted()) === JSON.stringify(['.######.....', '#######.....']));
+      session.type('c');
+      await session.waitFor('no selection', () => JSON.stringify(inverted()) === JSON.stringify(['............', '............']));
+      session.type('q');
+      const result = await session.finish();
+      const defaultStyle = layout === 'rgb' ? 0 : 0xffff;
+      assert.deepEqual(result.log, [{ text: 'elect\n中文 te', style: defaultStyle }, { cleared: true }]);
+      assertRestored(session, result);
+    });
+  }
+});
+
 test("synchronized: 'auto' wraps updates in mode 2026 only where the answers say so", async (t) => {
   const { CELLDELTA_SYNCHRONIZED_OUTPUT: _, ...quiet } = process.env;
   const BEGIN = '\x1b[?2026h';

@@ -17,6 +17,10 @@ screen.on('resize', ({ width, height }) => void (screen.renderer.width === width
 screen.once('end', (event: ScreenEndEvent) => void `${event.reason} ${event.signal ?? ''}`);
 screen.on('frame', () => screen.requestFrame());
 screen.repaint();
+screen.selection = { x: 1, y: 0, width: 4, height: 2 };
+const copied: string = screen.buffer.text(screen.selection ?? undefined);
+screen.selection = null;
+void copied;
 screen.on('suspend', () => void screen.suspended);
 screen.on('resume', () => screen.requestFrame());
 screen.cursor = { x: 3, y: 1, shape: 'bar', blink: true };
