@@ -18,6 +18,9 @@ const QUERY = [
   '\x1b[?2026$p', // DECRQM: synchronized output
   '\x1b[?2004$p', // bracketed paste
   '\x1b[?1004$p', // focus events
+  '\x1b[?2048$p', // in-band resize reports
+  '\x1b[?2031$p', // colour scheme change reports
+  '\x1b[?2027$p', // grapheme clusters as one character each
   '\x1b[?u', // the kitty keyboard flags
   '\x1b[>0q', // XTVERSION
   `\x1b]10;?${ST}`, // foreground colour
@@ -25,7 +28,14 @@ const QUERY = [
   '\x1b[c', // primary device attributes, the end of the answers
 ].join('');
 
-const MODES = { 2026: 'synchronizedOutput', 2004: 'bracketedPaste', 1004: 'focusEvents' };
+const MODES = {
+  2026: 'synchronizedOutput',
+  2004: 'bracketedPaste',
+  1004: 'focusEvents',
+  2048: 'inBandResize',
+  2031: 'colorSchemeUpdates',
+  2027: 'graphemeClusters',
+};
 // DECRPM: 1 set, 2 reset, 3 permanently set; 0 (unknown) and 4 (permanently reset) are no.
 const SUPPORTED = new Set([1, 2, 3]);
 const COLOR_SLOTS = { foreground: 'foreground', background: 'background' };
@@ -37,6 +47,9 @@ class TerminalQuery {
       synchronizedOutput: false,
       bracketedPaste: false,
       focusEvents: false,
+      inBandResize: false,
+      colorSchemeUpdates: false,
+      graphemeClusters: false,
       kittyKeyboard: null,
       version: null,
       foreground: null,
