@@ -74,6 +74,9 @@ export interface ScreenOptions extends TerminalGuardOptions {
   suspendOnCtrlZ?: boolean;
 }
 
+/** The states of {@link Screen.progress}. */
+export type ProgressState = 'normal' | 'error' | 'indeterminate' | 'paused' | 'none';
+
 /** What `screen.selection` takes: a rectangle of cells, each part default 0. */
 export interface SelectionOptions {
   x?: number;
@@ -140,6 +143,8 @@ export interface ScreenEvents {
    * renderer's count so far.
    */
   lostFrame: [event: LostFrameEvent];
+  /** The terminal's colour scheme, after `enableColorSchemeUpdates()`. */
+  colorScheme: [scheme: 'dark' | 'light'];
   /** The terminal was given back, and the process is about to stop. */
   suspend: [];
   /** Continued: the terminal is entered again; the next frame is drawn whole. */
@@ -209,6 +214,43 @@ export declare class Screen {
    * while the screen is up does it by itself.
    */
   repaint(): void;
+
+  /**
+   * The terminal's title (`OSC 2`), `null` at first. The first title pushes
+   * the terminal's own (`CSI 22;0 t`); `null` and every way out pop it.
+   * @throws {TypeError} not a string or null; `RangeError` control characters or more than 2048 bytes; `Error` after end.
+   */
+  get title(): string | null;
+  set title(value: string | null);
+
+  /**
+   * A progress bar in the tab or taskbar (`OSC 9;4`), only where the
+   * environment names a terminal that draws one; returns whether it was
+   * written. Cleared on the way out.
+   * @throws {RangeError} an unknown state, a percent outside 0 to 100 (an integer); `Error` after end.
+   */
+  progress(state: ProgressState, percent?: number): boolean;
+
+  /**
+   * A desktop notification (`OSC 99` for kitty, `OSC 777` for rxvt and foot,
+   * `OSC 9` elsewhere; none in Windows Terminal or ConEmu); returns whether it
+   * was written.
+   * @throws {TypeError} not a string; `RangeError` control characters or more than 2048 bytes.
+   */
+  notify(text: string): boolean;
+
+  /**
+   * The text on the system clipboard (`OSC 52`; inside tmux also in its
+   * passthrough form).
+   * @throws {RangeError} more than 65536 bytes of UTF-8.
+   */
+  copy(text: string): void;
+
+  /** Mode 2048 on: size reports in the input replace SIGWINCH. Off on the way out. */
+  enableInBandResize(): void;
+
+  /** Mode 2031 on: `'colorScheme'` events. Off on the way out. */
+  enableColorSchemeUpdates(): void;
 
   /** Asks for a frame: all asked for before it starts share one frame. */
   requestFrame(): void;

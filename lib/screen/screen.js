@@ -14,13 +14,14 @@ const { installExits, reraise } = require('./exits.js');
 const { terminalFds, detachLostTerminal, isLostTerminal } = require('./terminal.js');
 const { captureConsole, KeptOutput, watchForeignWrites } = require('./console-capture.js');
 const { normaliseSelection, drawSelection } = require('./selection.js');
+const features = require('./terminal-features.js');
 
 const DEFAULT_FPS = 60;
 const LAYOUTS = ['basic', 'rgb'];
 const POP_KEYBOARD_FLAGS = '\x1b[<u';
 // Events the screen emits itself; an input event of one of these types is
 // not passed on under that name.
-const OWN_EVENTS = new Set(['resize', 'frame', 'lostFrame', 'suspend', 'resume', 'end', 'error', 'newListener', 'removeListener']);
+const OWN_EVENTS = new Set(['resize', 'frame', 'lostFrame', 'suspend', 'resume', 'colorScheme', 'end', 'error', 'newListener', 'removeListener']);
 
 // The exit status of a program that Ctrl+C ended, as a shell reports one
 // that SIGINT ended (128 + 2).
@@ -96,6 +97,10 @@ class Screen extends EventEmitter {
   #terminalFds;
   #cursor = HIDDEN;
   #selection = null;
+  #title = null;
+  #progress = null;
+  #inBandResize = false;
+  #colorSchemeUpdates = false;
   #cursorShown = false;
   #shapeSent = null;
   #drawing = false;
@@ -210,6 +215,76 @@ class Screen extends EventEmitter {
     if (!this.#drawing) this.requestFrame();
   }
 
+  get title() {
+    return this.#title;
+  }
+
+  // The terminal's title from before is pushed with the first title and
+  // popped on every way out; null pops it now.
+  set title(value) {
+    this.#checkLive('title');
+    if (value === null) {
+      if (this.#title !== null && !this.#suspended) this.#renderer.writeRaw(features.POP_TITLE);
+      this.#title = null;
+      return;
+    }
+    const text = features.checkText('title', value, features.MAX_TEXT_BYTES, true);
+    if (!this.#suspended) this.#renderer.writeRaw((this.#title === null ? features.PUSH_TITLE : '') + features.titleSequence(text));
+    this.#title = text;
+  }
+
+  // A progress bar in the tab or taskbar, where the terminal is known to
+  // draw one; false where nothing was written. Cleared on every way out.
+  progress(state, percent = 0) {
+    this.#checkLive('progress');
+    const sequence = features.progressSequence(state, percent);
+    if (!features.takesProgress(process.env)) return false;
+    if (!this.#suspended) this.#renderer.writeRaw(sequence);
+    this.#progress = state === 'none' ? null : sequence;
+    return true;
+  }
+
+  // A desktop notification, in the form the terminal takes; false where
+  // none is known to be harmless.
+  notify(text) {
+    this.#checkLive('notify');
+    const sequence = features.notificationSequence(process.env, features.checkText('notify text', text, features.MAX_TEXT_BYTES, true));
+    if (sequence === null || this.#suspended) return false;
+    this.#renderer.writeRaw(sequence);
+    return true;
+  }
+
+  // Puts text on the system clipboard through the terminal (OSC 52), which
+  // may ask the user first or not take it at all: nothing comes back.
+  copy(text) {
+    this.#checkLive('copy');
+    const sequence = features.copySequence(process.env, features.checkText('copied text', text, features.MAX_COPY_BYTES, false));
+    if (!this.#suspended) this.#renderer.writeRaw(sequence);
+  }
+
+  // For a terminal whose answers report mode 2048: it then reports its size
+  // in the input, in order with the keys, and SIGWINCH is no longer asked.
+  enableInBandResize() {
+    this.#checkLive('enableInBandResize');
+    if (this.#inBandResize) return;
+    this.#inBandResize = true;
+    process.off('SIGWINCH', this.#onResize);
+    if (!this.#suspended) this.#renderer.writeRaw(features.IN_BAND_RESIZE_ON);
+  }
+
+  // For a terminal whose answers report mode 2031: 'colorScheme' events
+  // tell the scheme now and each change.
+  enableColorSchemeUpdates() {
+    this.#checkLive('enableColorSchemeUpdates');
+    if (this.#colorSchemeUpdates) return;
+    this.#colorSchemeUpdates = true;
+    if (!this.#suspended) this.#renderer.writeRaw(features.COLOR_SCHEME_ON);
+  }
+
+  #checkLive(what) {
+    if (this.#ended) throw new Error(`Screen: ${what} after end()`);
+  }
+
   // Everything asked between two frames is drawn by the one frame.
   requestFrame() {
     if (!this.#ended) this.#clock.request();
@@ -307,10 +382,30 @@ class Screen extends EventEmitter {
   }
 
   #onInput(event) {
+    if (event.type === 'unknown' && this.#onReport(event.sequence)) return;
     if (event.type === 'end') this.#onInputEnd(event.error);
     else if (this.#exitOnCtrlC && isCtrl(event, 'c')) this.#interrupt();
     else if (this.#suspendOnCtrlZ && isCtrl(event, 'z') && this.#mayStop()) this.#suspend();
     else if (!OWN_EVENTS.has(event.type)) this.emit(event.type, event);
+  }
+
+  // The reports of the modes the screen turned on; true when it was one.
+  #onReport(sequence) {
+    if (this.#inBandResize) {
+      const size = features.inBandSize(sequence);
+      if (size !== null) {
+        if (!this.#suspended && (size.cols !== this.width || size.rows !== this.height)) this.#resize(size.cols, size.rows);
+        return true;
+      }
+    }
+    if (this.#colorSchemeUpdates) {
+      const scheme = features.colorScheme(sequence);
+      if (scheme !== null) {
+        this.emit('colorScheme', scheme);
+        return true;
+      }
+    }
+    return false;
   }
 
   // A terminal in raw mode ends its input only when it hangs up; any other
@@ -380,7 +475,7 @@ class Screen extends EventEmitter {
     this.#suspended = false;
     this.#shapeSent = null;
     this.#cursorShown = false;
-    if (this.#keyboardFlags !== 0) this.#renderer.writeRaw(`\x1b[>${this.#keyboardFlags}u`);
+    this.#writeRedo();
     this.#input.resume?.();
     this.emit('resume');
     // The size may have changed while the process was stopped, and what
@@ -485,13 +580,27 @@ class Screen extends EventEmitter {
   // The keyboard flags belong to the alternate screen, so they come off
   // before leave() switches back.
   #writeUndo() {
-    const undo = (this.#keyboardFlags !== 0 ? POP_KEYBOARD_FLAGS : '') + (this.#shapeSent !== null ? DEFAULT_SHAPE : '');
+    const undo = (this.#keyboardFlags !== 0 ? POP_KEYBOARD_FLAGS : '') + (this.#shapeSent !== null ? DEFAULT_SHAPE : '') +
+      (this.#inBandResize ? features.IN_BAND_RESIZE_OFF : '') +
+      (this.#colorSchemeUpdates ? features.COLOR_SCHEME_OFF : '') +
+      (this.#progress !== null ? features.CLEAR_PROGRESS : '') +
+      (this.#title !== null ? features.POP_TITLE : '');
     if (!undo) return;
     try {
       this.#renderer.writeRaw(undo);
     } catch {
       // leave() reports a terminal that cannot be written
     }
+  }
+
+  // What the screen had turned on, again after a suspend.
+  #writeRedo() {
+    const redo = (this.#keyboardFlags !== 0 ? `\x1b[>${this.#keyboardFlags}u` : '') +
+      (this.#inBandResize ? features.IN_BAND_RESIZE_ON : '') +
+      (this.#colorSchemeUpdates ? features.COLOR_SCHEME_ON : '') +
+      (this.#progress ?? '') +
+      (this.#title !== null ? features.PUSH_TITLE + features.titleSequence(this.#title) : '');
+    if (redo) this.#renderer.writeRaw(redo);
   }
 
   #printKept() {

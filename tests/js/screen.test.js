@@ -303,6 +303,70 @@ test('a selection shows inverted over the cells without changing them, and its t
   }
 });
 
+test("the terminal's title, progress, notifications, clipboard and reports, each undone on the way out", async () => {
+  const env = { ...process.env, TERM_PROGRAM: 'ghostty' };
+  delete env.TMUX;
+  delete env.KITTY_WINDOW_ID;
+  const session = start('features', [], { env });
+  const { term } = session;
+  term.options.windowOptions = { pushTitle: true, popTitle: true };
+  const titles = [];
+  term.onTitleChange((title) => titles.push(title));
+  const osc = { 9: [], 52: [] };
+  for (const code of [9, 52]) term.parser.registerOscHandler(code, (data) => osc[code].push(data) && false);
+  term.write('\x1b]2;the shell\x1b\\');
+  await session.waitForText('ready');
+  const press = async (key) => {
+    const count = session.log().filter((entry) => entry.done).length;
+    session.type(key);
+    await session.waitFor(`key ${key}`, () => session.log().filter((entry) => entry.done).length > count);
+  };
+  for (const key of 'tTpinyx') await press(key);
+  // In-band reports once turned on: a size (the same one twice is one
+  // resize), a scheme; unknown before.
+  session.type('\x1b[?997;1n');
+  await press('r');
+  await press('c');
+  session.type('\x1b[48;12;45;240;450t\x1b[48;12;45;240;450t\x1b[?997;2n\x1b[48;10;40;200;400t');
+  await session.waitForText('ready 40x10');
+  await press('q');
+  const result = await session.finish();
+  const logged = result.log.filter((entry) => !entry.done);
+  assert.deepEqual(logged.slice(0, 4), [
+    { progress: true },
+    { progress: true },
+    { notified: true },
+    {
+      refused: [
+        'RangeError: Screen: title must be printable text, without control characters',
+        'RangeError: Screen: title is 2049 bytes of UTF-8, more than 2048',
+        'TypeError: Screen: title must be a string, got number',
+        'RangeError: Screen: notify text must be printable text, without control characters',
+        "RangeError: Screen: progress state must be 'normal', 'error', 'indeterminate', 'paused' or 'none', got done",
+        'RangeError: Screen: progress percent must be an integer from 0 to 100, got 101',
+        'RangeError: Screen: copied text is 65537 bytes of UTF-8, more than 65536',
+      ],
+    },
+  ]);
+  assert.deepEqual(logged.slice(4), [
+    { unknown: '\x1b[?997;1n' },
+    { resize: { width: 45, height: 12 } },
+    { colorScheme: 'light' },
+    { resize: { width: 40, height: 10 } },
+    { end: { reason: 'end' } },
+  ]);
+  assert.deepEqual(titles, ['the shell', 'first', 'second', 'the shell'], 'pushed, set twice, popped');
+  assert.deepEqual(osc[9], ['4;1;42', '4;3', 'done; all of it', '4;0'], 'progress, cleared on the way out');
+  assert.deepEqual(osc[52], [`c;${Buffer.from('copied ✓\ntext').toString('base64')}`]);
+  const { output } = session;
+  const left = output.lastIndexOf('\x1b[?1049l');
+  for (const [on, off] of [['\x1b[?2048h', '\x1b[?2048l'], ['\x1b[?2031h', '\x1b[?2031l'], ['\x1b[22;0t', '\x1b[23;0t']]) {
+    const at = output.lastIndexOf(off);
+    assert.ok(at > output.indexOf(on) && at < left, `${JSON.stringify(off)} before the main screen`);
+  }
+  assertRestored(session, result);
+});
+
 test("synchronized: 'auto' wraps updates in mode 2026 only where the answers say so", async (t) => {
   const { CELLDELTA_SYNCHRONIZED_OUTPUT: _, ...quiet } = process.env;
   const BEGIN = '\x1b[?2026h';

@@ -17,6 +17,17 @@ screen.on('resize', ({ width, height }) => void (screen.renderer.width === width
 screen.once('end', (event: ScreenEndEvent) => void `${event.reason} ${event.signal ?? ''}`);
 screen.on('frame', () => screen.requestFrame());
 screen.repaint();
+screen.title = 'app';
+const shownTitle: string | null = screen.title;
+const drawn: boolean = screen.progress('normal', 40) && screen.notify('done');
+screen.copy('text');
+screen.enableInBandResize();
+screen.enableColorSchemeUpdates();
+screen.on('colorScheme', (scheme) => void (scheme === 'dark'));
+void shownTitle;
+void drawn;
+// @ts-expect-error: no such progress state
+screen.progress('done');
 screen.selection = { x: 1, y: 0, width: 4, height: 2 };
 const copied: string = screen.buffer.text(screen.selection ?? undefined);
 screen.selection = null;
