@@ -72,6 +72,13 @@ export interface ScreenOptions extends TerminalGuardOptions {
    * passes Ctrl+Z on as a key. SIGTSTP from outside suspends either way.
    */
   suspendOnCtrlZ?: boolean;
+  /**
+   * Draw a live region below the shell's prompt instead of on the alternate
+   * screen (`altScreen: false` is the same). Default `false`.
+   */
+  inline?: boolean;
+  /** Inline only: the region's height (at most the terminal's); default as many rows as the app draws. */
+  rows?: number;
 }
 
 /** The states of {@link Screen.progress}. */
@@ -192,6 +199,8 @@ export declare class Screen {
   readonly height: number;
   /** True once the terminal was given back. */
   readonly ended: boolean;
+  /** Whether the screen draws inline, below the shell's prompt. */
+  readonly inline: boolean;
   /** True between a suspend (Ctrl+Z, SIGTSTP) and the resume. */
   readonly suspended: boolean;
 
@@ -251,6 +260,14 @@ export declare class Screen {
 
   /** Mode 2031 on: `'colorScheme'` events. Off on the way out. */
   enableColorSchemeUpdates(): void;
+
+  /**
+   * Inline: the text's lines above the live region, into the scrollback,
+   * once, styled as its SGR says. On the alternate screen: kept and printed
+   * after the end.
+   * @throws {TypeError} not a string; `Error` after end.
+   */
+  log(text: string): void;
 
   /** Asks for a frame: all asked for before it starts share one frame. */
   requestFrame(): void;

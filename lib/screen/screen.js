@@ -15,6 +15,7 @@ const { terminalFds, detachLostTerminal, isLostTerminal } = require('./terminal.
 const { captureConsole, KeptOutput, watchForeignWrites } = require('./console-capture.js');
 const { normaliseSelection, drawSelection } = require('./selection.js');
 const features = require('./terminal-features.js');
+const { InlineSurface } = require('./inline.js');
 
 const DEFAULT_FPS = 60;
 const LAYOUTS = ['basic', 'rgb'];
@@ -34,7 +35,7 @@ const isCtrl = (event, letter) =>
 const OPTION_NAMES = [
   'mouse', 'altScreen', 'bracketedPaste', 'focusEvents', 'kittyKeyboard',
   'layout', 'colors', 'synchronized', 'fps', 'draw', 'input', 'escapeTimeout', 'maxPasteBytes',
-  'exitOnCtrlC', 'suspendOnCtrlZ', 'patchConsole',
+  'exitOnCtrlC', 'suspendOnCtrlZ', 'patchConsole', 'inline', 'rows',
 ];
 
 // A misspelt option would otherwise be ignored, as the guard's and the
@@ -67,8 +68,23 @@ function checkOptions({ fps = DEFAULT_FPS, draw = null, layout = 'basic', synchr
   return { fps, draw, layout, autoSynchronized: synchronized === 'auto' };
 }
 
-const guardOptions = ({ mouse = false, altScreen = true, bracketedPaste = true, focusEvents = false, kittyKeyboard = 0 }) =>
-  ({ mouse, altScreen, bracketedPaste, focusEvents, kittyKeyboard });
+const guardOptions = ({ mouse = false, bracketedPaste = true, focusEvents = false, kittyKeyboard = 0 }, inline) =>
+  ({ mouse, altScreen: !inline, bracketedPaste, focusEvents, kittyKeyboard });
+
+// Inline: below the shell's prompt, not on the alternate screen, and
+// `altScreen: false` means the same. `rows` is the live region's height.
+function checkInline({ inline = false, altScreen = true, rows }) {
+  if (typeof inline !== 'boolean') throw new TypeError(`Screen: inline must be a boolean, got ${typeof inline}`);
+  if (typeof altScreen !== 'boolean') throw new TypeError(`Screen: altScreen must be a boolean, got ${typeof altScreen}`);
+  const isInline = inline || !altScreen;
+  if (rows !== undefined) {
+    if (!isInline) throw new TypeError('Screen: rows is an option of an inline screen');
+    if (!Number.isInteger(rows) || rows < 1 || rows > 0xffff) {
+      throw new RangeError(`Screen: rows must be an integer from 1 to 65535, got ${String(rows)}`);
+    }
+  }
+  return { inline: isInline, rows: rows ?? null };
+}
 
 // The screen owns whole rows of the terminal, so the compact encoder may
 // scroll them. Colours are what the terminal the frames go to says it shows,
@@ -114,6 +130,9 @@ class Screen extends EventEmitter {
   #guardOptions;
   #suspended = false;
   #keepAlive = null;
+  #inline = null; // the live region's writer, when inline
+  #inlineRows = null;
+  #inlineOptions = null;
   #restoreConsole = null;
   #unwatchWrites = null;
   #kept = new KeptOutput();
@@ -127,16 +146,23 @@ class Screen extends EventEmitter {
     this.#exitOnCtrlC = checkFlag(options, 'exitOnCtrlC');
     this.#patchConsole = checkFlag(options, 'patchConsole');
     this.#suspendOnCtrlZ = checkFlag(options, 'suspendOnCtrlZ');
+    const { inline, rows: inlineRows } = checkInline(options);
     if (active !== null) throw new Error('Screen: another Screen is active; end() it before making a new one');
     this.#draw = draw;
     this.#input = options.input ?? process.stdin;
     this.#terminalFds = terminalFds();
-    this.#guardOptions = guardOptions(options);
+    this.#guardOptions = guardOptions(options, inline);
     this.#guard = new TerminalGuard(this.#guardOptions);
     try {
-      const { cols, rows } = this.#guard.getSize();
+      const { cols } = this.#guard.getSize();
+      const rows = this.#bufferRows(inline, inlineRows);
       this.#rendererOptions = rendererOptions(options);
       this.#renderer = new Renderer(cols, rows, this.#rendererOptions);
+      if (inline) {
+        this.#inlineRows = inlineRows;
+        this.#inlineOptions = { colors: this.#rendererOptions.colors, synchronized: this.#rendererOptions.synchronized === true };
+        this.#inline = this.#newInlineSurface();
+      }
       this.#buffer = layout === 'basic' ? new CellBuffer(cols, rows) : new CellBuffer(cols, rows, { layout, renderer: this.#tables() });
       this.#clock = new FrameClock(fps, () => this.#frame());
       this.#listen(options);
@@ -148,6 +174,26 @@ class Screen extends EventEmitter {
     this.#watchOutput();
     if (autoSynchronized) this.#features = this.#askForSynchronized();
     this.requestFrame();
+  }
+
+  // Inline, a region of `rows` rows, or as tall as the terminal, of which
+  // the rows the app draws are shown.
+  #bufferRows(inline, inlineRows) {
+    const { rows } = this.#guard.getSize();
+    return inline && inlineRows !== null ? Math.min(inlineRows, rows) : rows;
+  }
+
+  #newInlineSurface() {
+    return new InlineSurface({
+      ...this.#inlineOptions,
+      size: () => this.#guard.getSize(),
+      write: (text) => this.#renderer.writeRaw(text),
+    });
+  }
+
+  // Whether the screen draws inline, below the shell's prompt.
+  get inline() {
+    return this.#inline !== null;
   }
 
   get renderer() {
@@ -285,6 +331,20 @@ class Screen extends EventEmitter {
     if (this.#ended) throw new Error(`Screen: ${what} after end()`);
   }
 
+  // Lines above the live region, into the scrollback, once (inline); on the
+  // alternate screen they are kept and printed after the end, as the
+  // console's text is.
+  log(text) {
+    this.#checkLive('log');
+    if (typeof text !== 'string') throw new TypeError(`Screen: log text must be a string, got ${typeof text}`);
+    this.#onConsoleText('stdout', text.endsWith('\n') ? text : `${text}\n`);
+  }
+
+  #onConsoleText(stream, text) {
+    if (this.#inline !== null && !this.#suspended) this.#inline.log(text);
+    else this.#kept.add(stream, text);
+  }
+
   // Everything asked between two frames is drawn by the one frame.
   requestFrame() {
     if (!this.#ended) this.#clock.request();
@@ -354,7 +414,7 @@ class Screen extends EventEmitter {
   }
 
   #watchOutput() {
-    if (this.#patchConsole) this.#restoreConsole = captureConsole((stream, text) => this.#kept.add(stream, text));
+    if (this.#patchConsole) this.#restoreConsole = captureConsole((stream, text) => this.#onConsoleText(stream, text));
     this.#unwatchWrites = watchForeignWrites(() => this.repaint());
   }
 
@@ -474,6 +534,8 @@ class Screen extends EventEmitter {
     }
     this.#suspended = false;
     this.#shapeSent = null;
+    // A new region below what the shell wrote meanwhile.
+    if (this.#inline !== null) this.#inline = this.#newInlineSurface();
     this.#cursorShown = false;
     this.#writeRedo();
     this.#input.resume?.();
@@ -501,7 +563,7 @@ class Screen extends EventEmitter {
     } catch {
       return; // the terminal is going away; its hangup ends the screen
     }
-    this.#resize(size.cols, size.rows);
+    this.#resize(size.cols, this.#inline === null ? size.rows : this.#bufferRows(true, this.#inlineRows));
   };
 
   // Renderer and buffer change together or not at all. Resizing to the same
@@ -515,6 +577,7 @@ class Screen extends EventEmitter {
       this.#renderer.resize(old.width, old.height);
       throw error;
     }
+    this.#inline?.resized();
     this.emit('resize', { width, height });
     this.requestFrame();
   }
@@ -528,6 +591,10 @@ class Screen extends EventEmitter {
       this.#drawing = false;
     }
     if (this.#ended) return; // draw may end the screen
+    if (this.#inline !== null) {
+      this.#inlineFrame();
+      return;
+    }
     const renderer = this.#renderer;
     // A renderer resized to its own size forgets what it drew.
     if (this.#repaintDue) renderer.resize(renderer.width, renderer.height);
@@ -548,6 +615,18 @@ class Screen extends EventEmitter {
     // The renderer forgot the frame it could not write; the next one is
     // drawn whole, and the program decides when that is.
     if (renderer.lostFrames !== lostBefore) this.emit('lostFrame', { lostFrames: renderer.lostFrames });
+    this.emit('frame');
+  }
+
+  #inlineFrame() {
+    if (this.#repaintDue) this.#inline.repaint();
+    this.#repaintDue = false;
+    const undoSelection = this.#selection === null ? null : drawSelection(this.#buffer, this.#selection);
+    try {
+      this.#inline.frame(this.#buffer, this.#inlineRows, this.#cursor);
+    } finally {
+      undoSelection?.();
+    }
     this.emit('frame');
   }
 
@@ -580,6 +659,14 @@ class Screen extends EventEmitter {
   // The keyboard flags belong to the alternate screen, so they come off
   // before leave() switches back.
   #writeUndo() {
+    // The last frame stays, the cursor below it and the pen at the default.
+    if (this.#inline !== null) {
+      try {
+        this.#inline.end();
+      } catch {
+        // leave() reports a terminal that cannot be written
+      }
+    }
     const undo = (this.#keyboardFlags !== 0 ? POP_KEYBOARD_FLAGS : '') + (this.#shapeSent !== null ? DEFAULT_SHAPE : '') +
       (this.#inBandResize ? features.IN_BAND_RESIZE_OFF : '') +
       (this.#colorSchemeUpdates ? features.COLOR_SCHEME_OFF : '') +

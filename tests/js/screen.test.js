@@ -367,6 +367,55 @@ test("the terminal's title, progress, notifications, clipboard and reports, each
   assertRestored(session, result);
 });
 
+test('an inline screen draws below the shell\'s output, logs above itself into the scrollback, and leaves its last frame and a plain pen', async (t) => {
+  for (const how of ['inline', 'altScreen']) {
+    await t.test(how === 'inline' ? 'inline: true' : 'altScreen: false', async () => {
+      const session = start('inline', [how], { cols: 30, rows: 10 });
+      session.term.options.scrollback = 1000;
+      const press = async (key) => {
+        const count = session.log().filter((entry) => entry.done).length;
+        session.type(key);
+        await session.waitFor(`key ${key}`, () => session.log().filter((entry) => entry.done).length > count);
+      };
+      await session.waitForText('live 0 at 30');
+      for (const key of 'lLl') await press(key);
+      await session.waitForText('live 3 at 30');
+      session.resize(36, 10);
+      await session.waitForText('live 3 at 36');
+      session.type('q');
+      const result = await session.finish();
+      const buffer = session.term.buffer.active;
+      const all = Array.from({ length: buffer.length }, (_, y) => buffer.getLine(y).translateToString(true).trimEnd()).filter(Boolean);
+      assert.deepEqual(all, [
+        ...Array.from({ length: 12 }, (_, i) => `before ${i + 1}`),
+        'logged 1', 'console 1',
+        ...Array.from({ length: 25 }, (_, i) => `flood ${i + 1}`),
+        'logged 3', 'console 3',
+        'live 3 at 36', 'styled to the end',
+        'after the end',
+      ]);
+      assert.equal(buffer.type, 'normal');
+      assert.ok(!session.output.includes('\x1b[?1049h'), 'never on the alternate screen');
+      // The log's own bold stayed in its line.
+      const at = (text) => buffer.getLine(Array.from({ length: buffer.length }, (_, y) => y)
+        .find((y) => buffer.getLine(y).translateToString(true).trimEnd() === text));
+      const cell = buffer.getNullCell();
+      assert.ok(at('logged 1').getCell(0, cell).isBold(), 'the log is styled');
+      assert.ok(!at('console 1').getCell(0, cell).isBold(), 'and its style ends with it');
+      // The line printed after the end, and the blanks after it: the default pen.
+      const after = at('after the end');
+      for (let x = 0; x < 36; x++) {
+        after.getCell(x, cell);
+        const plain = !cell.isUnderline() && !cell.isInverse() && !cell.isBold() && cell.isFgDefault() && cell.isBgDefault();
+        assert.ok(plain, `column ${x} of the line after the end is plain`);
+      }
+      assert.deepEqual(result.log.filter((entry) => entry.resize), [{ resize: { width: 36, height: 10 } }]);
+      assert.equal(result.exitCode, 0);
+      assert.equal(result.after, result.before);
+    });
+  }
+});
+
 test("synchronized: 'auto' wraps updates in mode 2026 only where the answers say so", async (t) => {
   const { CELLDELTA_SYNCHRONIZED_OUTPUT: _, ...quiet } = process.env;
   const BEGIN = '\x1b[?2026h';

@@ -17,6 +17,9 @@ screen.on('resize', ({ width, height }) => void (screen.renderer.width === width
 screen.once('end', (event: ScreenEndEvent) => void `${event.reason} ${event.signal ?? ''}`);
 screen.on('frame', () => screen.requestFrame());
 screen.repaint();
+const inline = new Screen({ inline: true, rows: 3 });
+inline.log(`${inline.inline}`);
+inline.end();
 screen.title = 'app';
 const shownTitle: string | null = screen.title;
 const drawn: boolean = screen.progress('normal', 40) && screen.notify('done');
@@ -60,6 +63,8 @@ new Screen({ synchronized: 'yes' });
 void screen.features.then(() => {});
 // @ts-expect-error: exitOnCtrlC is a boolean
 new Screen({ exitOnCtrlC: 'yes' });
+// @ts-expect-error: rows is a number
+new Screen({ inline: true, rows: '3' });
 // @ts-expect-error: no such layout
 new Screen({ layout: 'truecolor' });
 void cursor;
