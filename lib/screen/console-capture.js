@@ -52,15 +52,19 @@ class KeptOutput {
     this.#pieces.push([stream, text]);
   }
 
-  // Written where it was meant to go, once the terminal is back.
-  flush() {
+  // Everything kept, in order, as [stream, text] pairs; the store is empty after.
+  take() {
     const pieces = this.#pieces;
-    const dropped = this.#dropped;
+    if (this.#dropped > 0) pieces.push(['stderr', `(${this.#dropped} more bytes of console output were dropped)\n`]);
     this.#pieces = [];
     this.#bytes = 0;
     this.#dropped = 0;
-    for (const [stream, text] of pieces) process[stream].write(text);
-    if (dropped > 0) process.stderr.write(`(${dropped} more bytes of console output were dropped)\n`);
+    return pieces;
+  }
+
+  // Written where it was meant to go, once the terminal is back.
+  flush() {
+    for (const [stream, text] of this.take()) process[stream].write(text);
   }
 }
 

@@ -534,8 +534,12 @@ class Screen extends EventEmitter {
     }
     this.#suspended = false;
     this.#shapeSent = null;
-    // A new region below what the shell wrote meanwhile.
-    if (this.#inline !== null) this.#inline = this.#newInlineSurface();
+    // A new region below what the shell wrote meanwhile, with what was
+    // logged while the process was stopped above it.
+    if (this.#inline !== null) {
+      this.#inline = this.#newInlineSurface();
+      for (const [, text] of this.#kept.take()) this.#inline.log(text);
+    }
     this.#cursorShown = false;
     this.#writeRedo();
     this.#input.resume?.();

@@ -368,8 +368,9 @@ test("the terminal's title, progress, notifications, clipboard and reports, each
 });
 
 test('an inline screen draws below the shell\'s output, logs above itself into the scrollback, and leaves its last frame and a plain pen', async (t) => {
-  for (const how of ['inline', 'altScreen']) {
-    await t.test(how === 'inline' ? 'inline: true' : 'altScreen: false', async () => {
+  const NAMES = { inline: 'inline: true', altScreen: 'altScreen: false', rows: 'inline: true, rows: 3' };
+  for (const how of ['inline', 'altScreen', 'rows']) {
+    await t.test(NAMES[how], async () => {
       const session = start('inline', [how], { cols: 30, rows: 10 });
       session.term.options.scrollback = 1000;
       const press = async (key) => {
@@ -409,7 +410,8 @@ test('an inline screen draws below the shell\'s output, logs above itself into t
         const plain = !cell.isUnderline() && !cell.isInverse() && !cell.isBold() && cell.isFgDefault() && cell.isBgDefault();
         assert.ok(plain, `column ${x} of the line after the end is plain`);
       }
-      assert.deepEqual(result.log.filter((entry) => entry.resize), [{ resize: { width: 36, height: 10 } }]);
+      const height = how === 'rows' ? 3 : 10;
+      assert.deepEqual(result.log.filter((entry) => entry.height || entry.resize), [{ height }, { resize: { width: 36, height } }]);
       assert.equal(result.exitCode, 0);
       assert.equal(result.after, result.before);
     });

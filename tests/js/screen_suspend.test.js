@@ -15,7 +15,8 @@ const quote = (arg) => `'${String(arg).replaceAll("'", "'\\''")}'`;
 
 // Starts the child under the shell, stops it (`stop(pid)`), saves the
 // settings while it is stopped, brings it back with fg, ends it with q.
-async function suspendAndResume(Shell, stop) {
+async function suspendAndResume(Shell, stop, mode = 'fullscreen') {
+  const fullscreen = mode === 'fullscreen';
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'celldelta-suspend-'));
   const shell = new Shell(dir);
   const show = () => shell.output?.slice(-2000) ?? '';
@@ -26,15 +27,15 @@ async function suspendAndResume(Shell, stop) {
     await shows('the prompt', ({ text }) => text.includes(PROMPT.trim()));
     shell.type('stty -g > before\r');
     await saved('before');
-    shell.type(`${quote(process.execPath)} ${quote(CHILD)} ${quote(dir)} suspend\r`);
-    await shows('the first frame', ({ alternate, text }) => alternate && text.includes('resumed 0'));
+    shell.type(`${quote(process.execPath)} ${quote(CHILD)} ${quote(dir)} suspend ${mode}\r`);
+    await shows('the first frame', ({ alternate, text }) => alternate === fullscreen && text.includes('resumed 0'));
     const [{ pid }] = readLog(dir);
     stop(shell, pid);
     await shows('the shell, with the job stopped', ({ alternate, text }) => !alternate && /Stopped/.test(text));
     shell.type('stty -g > during\r');
     await saved('during');
     shell.type('fg\r');
-    await shows('the screen back, drawn whole', ({ alternate, text }) => alternate && text.includes('resumed 1'));
+    await shows('the screen back, drawn whole', ({ alternate, text }) => alternate === fullscreen && text.includes('resumed 1'));
     shell.type('q');
     await shows('the prompt again', ({ alternate, text }) => !alternate && text.trimEnd().endsWith(PROMPT.trim()));
     shell.type('echo "exit=$?"; stty -g > after\r');
@@ -70,6 +71,14 @@ test('in a pseudo-terminal: Ctrl+Z and SIGTSTP stop the program with the termina
       for (const redo of ['\x1b[>1u', '\x1b[?1000h']) assert.ok(entering.includes(redo), JSON.stringify(redo));
     });
   }
+});
+
+test('inline, in a pseudo-terminal: Ctrl+Z leaves the last frame; fg draws a new region below the shell\'s lines', async () => {
+  const shell = await suspendAndResume(PtyShell, ctrlZ, 'inline');
+  const text = await shell.history();
+  const order = ['resumed 0', 'Stopped', 'stty -g > during', 'fg', 'resumed 1'].map((part) => text.indexOf(part));
+  assert.deepEqual([...order].sort((a, b) => a - b), order, `in order on the screen:\n${text}`);
+  assert.ok(order.every((at) => at >= 0), text);
 });
 
 test('in tmux: Ctrl+Z stops the program, fg resumes it', { skip: HAS_TMUX ? false : 'tmux is not installed' }, async () => {

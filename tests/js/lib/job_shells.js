@@ -27,6 +27,7 @@ async function waitFor(what, check, show) {
 class PtyShell {
   constructor(dir) {
     this.term = emulator({ cols: 50, rows: 12 });
+    this.term.options.scrollback = 1000;
     this.output = '';
     this.child = pty.spawn(SHELL[0], SHELL.slice(1), {
       cols: 50, rows: 12, cwd: dir, env: { ...process.env, PS1: PROMPT, TERM: 'xterm-256color' },
@@ -46,6 +47,13 @@ class PtyShell {
     const buffer = this.term.buffer.active;
     const lines = Array.from({ length: this.term.rows }, (_, y) => buffer.getLine(buffer.baseY + y).translateToString(true));
     return { alternate: buffer.type === 'alternate', text: lines.join('\n') };
+  }
+
+  // Every line, the scrollback's included.
+  async history() {
+    await write(this.term, '');
+    const buffer = this.term.buffer.active;
+    return Array.from({ length: buffer.length }, (_, y) => buffer.getLine(y).translateToString(true)).join('\n');
   }
 
   close() {
