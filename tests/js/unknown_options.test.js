@@ -7,7 +7,7 @@ const assert = require('node:assert/strict');
 const { PassThrough } = require('node:stream');
 const { Renderer } = require('celldelta');
 const { CellBuffer } = require('celldelta/cells');
-const { readInput, queryTerminal } = require('celldelta/input');
+const { InputDecoder, readInput, queryTerminal } = require('celldelta/input');
 const { Screen } = require('celldelta/screen');
 
 const unknown = (owner, name) => ({ name: 'TypeError', code: 'InvalidArg', message: `${owner} has no option "${name}"` });
@@ -23,6 +23,7 @@ test('an unknown option name is a TypeError that names it', () => {
     ['CellBuffer', () => new CellBuffer(4, 1, { layout: 'rgb', renderr: null }), 'CellBuffer', 'renderr'],
     ['Screen, before the terminal is touched', () => new Screen({ fullScreen: true }), 'Screen', 'fullScreen'],
     ['readInput', () => readInput(input, () => {}, { escapeTimout: 5 }), 'readInput', 'escapeTimout'],
+    ['InputDecoder', () => new InputDecoder({ maxPaste: 5 }), 'InputDecoder', 'maxPaste'],
     ['queryTerminal', () => queryTerminal({ input, output: input, timeuot: 5 }), 'queryTerminal', 'timeuot'],
     ["a reader's queryTerminal", () => reader.queryTerminal({ input }), 'queryTerminal', 'input'],
   ];
