@@ -5,6 +5,7 @@
 // interval, places the cursor after each frame and gives the terminal back
 // on every way out.
 const { EventEmitter } = require('node:events');
+const os = require('node:os');
 const { Renderer, TerminalGuard } = require('celldelta');
 const { CellBuffer, colorDepth } = require('celldelta/cells');
 const { readInput } = require('celldelta/input');
@@ -484,8 +485,10 @@ class Screen extends EventEmitter {
     if (failure) this.emit('error', failure);
   }
 
-  // A program that listens for SIGTSTP itself decides what a stop is.
+  // A program that listens for SIGTSTP itself decides what a stop is; a
+  // system without job control signals (Windows) has no stop to make.
   #mayStop() {
+    if (os.constants.signals.SIGTSTP === undefined) return false;
     return process.listeners('SIGTSTP').every((listener) => listener === this.#onStop);
   }
 
