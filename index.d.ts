@@ -156,6 +156,8 @@ export interface SizedCells {
   readonly cells: CellArray;
   readonly width: number;
   readonly height: number;
+  /** When `'basic'` or `'rgb'`, it must be the renderer's (a CellBuffer says it). */
+  readonly layout?: string;
 }
 
 declare global {
@@ -173,8 +175,9 @@ export declare class Renderer {
    *   number, `"GenericFailure"` for a value above 65535 or when the frame
    *   storage cannot be allocated; a `TypeError` for options that are not
    *   an object (`"ObjectExpected"`), an option of the wrong type
-   *   (`"StringExpected"`, `"BooleanExpected"`) or an unknown `layout` or
-   *   `colors` name (`"InvalidArg"`).
+   *   (`"StringExpected"`, `"BooleanExpected"`), an unknown `layout` or
+   *   `colors` name, or an option name it does not know (`"InvalidArg"`,
+   *   `Renderer has no option "layuot"`).
    */
   constructor(width: number, height: number, options?: RendererOptions);
 
@@ -250,6 +253,10 @@ export declare class Renderer {
    *   whole).
    * @throws {RangeError} when `cells` is {@link SizedCells} of another size
    *   than the renderer's.
+   * @throws {TypeError} (`"InvalidArg"`) when `cells` is a buffer whose
+   *   `layout` is the other one, or, for an rgb renderer, an array of exactly
+   *   a basic frame's length; an rgb array given to a basic renderer cannot
+   *   be told from a longer one.
    */
   render(cells: CellArray | SizedCells): void;
 

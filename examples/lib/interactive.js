@@ -46,6 +46,8 @@ class LiveDemo {
       mouse: options.mouse,
       fps: options.fps,
       input: openKeys(),
+      // Ctrl-C quits as q does, with the demo's own summary and exit status.
+      exitOnCtrlC: false,
       draw: () => this.draw(),
     });
     // The demo's own report of an uncaught exception, after the screen is gone.

@@ -242,4 +242,29 @@ export declare class CellBuffer {
   bgAt(x: number, y: number): ColorWord | undefined;
   /** The URI a cell links to; undefined for none, for an id this buffer did not hand out, and outside the grid. */
   linkAt(x: number, y: number): string | undefined;
+  /**
+   * Marks row `y` as going on in row `y + 1` (one line of text the program
+   * wrapped), so that {@link text} joins them; `put` never wraps, so only the
+   * program sets it. `clear()` forgets every mark, `resize()` those of a new
+   * width. A row outside the grid is ignored.
+   */
+  setWrapped(y: number, wrapped?: boolean): void;
+  isWrapped(y: number): boolean;
+  /**
+   * The text of a region (the whole buffer when left out; cut to the grid)
+   * as a user would paste it: a wide character once (also when the region
+   * holds only one of its cells), a cluster whole, trailing spaces of each
+   * row dropped, blank rows kept as empty lines, a wrapped row that reaches
+   * the right edge joined to the next without a newline (and its spaces kept).
+   * @throws {TypeError} an unknown region key or a non-integer; `RangeError` a negative width or height.
+   */
+  text(region?: TextRegion): string;
+}
+
+/** A rectangle of cells; `width` and `height` default to the rest of the grid. */
+export interface TextRegion {
+  x?: number;
+  y?: number;
+  width?: number;
+  height?: number;
 }

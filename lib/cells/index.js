@@ -11,7 +11,7 @@ const {
   BASE, BREAK, SPACE, WIDTH_BITS, classOf, codePointAt, glyphs, kindOf, measure, onlyGlyph, read, readGlyphs, unitsOf,
 } = require('./graphemes.js');
 const { asciiTable } = require('./ascii.js');
-const { checkInteger, checkSide, checkText, checkWord, describe } = require('./arguments.js');
+const { checkInteger, checkSide, checkText, checkWord, describe, refuseUnknownOptions } = require('./arguments.js');
 const { PALETTE, colorDepth, paletteColor, parseColor, rgbColor } = require('./colors.js');
 const { Attr, basicStyle } = require('./styles.js');
 const { defineRgbBuffer } = require('./rgb-buffer.js');
@@ -134,6 +134,51 @@ function checkRenderer(renderer, layout) {
   return renderer;
 }
 
+// A region of the buffer: all of it when left out; one that reaches past
+// the edges is cut to them.
+function checkRegion(region, width, height) {
+  if (region === undefined) return { x: 0, y: 0, width, height };
+  if (region === null || typeof region !== 'object') throw new TypeError(`region must be an object, got ${describe(region)}`);
+  refuseUnknownOptions('text', region, ['x', 'y', 'width', 'height']);
+  const { x = 0, y = 0 } = region;
+  checkInteger(x, 'x');
+  checkInteger(y, 'y');
+  const w = region.width ?? width - x;
+  const h = region.height ?? height - y;
+  checkInteger(w, 'width');
+  checkInteger(h, 'height');
+  if (w < 0 || h < 0) throw new RangeError(`region width and height must be >= 0, got ${w} x ${h}`);
+  const left = Math.max(0, x);
+  const top = Math.max(0, y);
+  return {
+    x: left,
+    y: top,
+    width: Math.max(0, Math.min(width, x + w) - left),
+    height: Math.max(0, Math.min(height, y + h) - top),
+  };
+}
+
+// A double-width character once, whichever of its cells the region holds;
+// a cluster whole; trailing blanks dropped, except on a row that goes on in
+// the next one (wrapped, to the right edge), which is joined without a
+// newline, as terminals copy a line they wrapped.
+function regionText(buffer, { x, y, width, height }) {
+  const lines = [];
+  let line = '';
+  const right = x + width;
+  for (let row = y; row < y + height; row++) {
+    let text = '';
+    if (width > 0 && buffer.charAt(x, row) === '' && x > 0) text += buffer.charAt(x - 1, row);
+    for (let col = x; col < right; col++) text += buffer.charAt(col, row);
+    const joined = row < y + height - 1 && right === buffer.width && buffer.isWrapped(row);
+    line += joined ? text : text.replace(/ +$/, '');
+    if (joined) continue;
+    lines.push(line);
+    line = '';
+  }
+  return lines.join('\n');
+}
+
 // --- Public functions ------------------------------------------------------
 
 function style(options = {}) {
@@ -160,6 +205,7 @@ class CellBuffer {
     checkSide(width, 'width');
     checkSide(height, 'height');
     const layout = checkLayout(options, 'options');
+    if (options !== undefined) refuseUnknownOptions('CellBuffer', options, ['layout', 'renderer']);
     const renderer = checkRenderer(options?.renderer, layout);
     if (layout === 'rgb' && new.target === CellBuffer) return new RgbCellBuffer(width, height, renderer);
     this._allocate(width, height);
@@ -272,6 +318,7 @@ class CellBuffer {
 
   clear(st = DEFAULT_STYLE) {
     st = checkStyle(st);
+    this._wrapped = null;
     const table = asciiTable(st);
     if (table !== null) {
       this._cells64.fill(table[SPACE]);
@@ -290,8 +337,10 @@ class CellBuffer {
     const old = this._cells;
     const oldWidth = this._width;
     const oldHeight = this._height;
+    const wrapped = this._wrapped;
     this._allocate(width, height);
     this.clear();
+    this._keepWrapped(wrapped, oldWidth);
     const keep = Math.min(width, oldWidth);
     for (let y = 0; y < Math.min(height, oldHeight); y++) {
       this._cells.set(old.subarray(2 * y * oldWidth, 2 * (y * oldWidth + keep)), 2 * y * width);
@@ -303,6 +352,31 @@ class CellBuffer {
         }
       }
     }
+  }
+
+  // Row y goes on in row y + 1 as one line of text: a copy joins them.
+  setWrapped(y, wrapped = true) {
+    checkInteger(y, 'y');
+    if (typeof wrapped !== 'boolean') throw new TypeError(`wrapped must be a boolean, got ${describe(wrapped)}`);
+    if (y < 0 || y >= this._height) return;
+    if (wrapped) (this._wrapped ??= new Set()).add(y);
+    else this._wrapped?.delete(y);
+  }
+
+  isWrapped(y) {
+    checkInteger(y, 'y');
+    return this._wrapped?.has(y) ?? false;
+  }
+
+  // The text of a region as a user would paste it from the terminal.
+  text(region = undefined) {
+    return regionText(this, checkRegion(region, this._width, this._height));
+  }
+
+  // The wrap flags of the rows kept, where the rows keep their width.
+  _keepWrapped(wrapped, oldWidth) {
+    if (wrapped === null || wrapped === undefined || oldWidth !== this._width) return;
+    this._wrapped = new Set([...wrapped].filter((y) => y < this._height));
   }
 
   charAt(x, y) {

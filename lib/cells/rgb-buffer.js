@@ -281,6 +281,7 @@ function defineRgbBuffer(CellBuffer) {
     }
 
     clear(st = undefined, fg = undefined, bg = undefined) {
+      this._wrapped = null;
       let words;
       if (st !== null && typeof st === 'object') words = this._resolve(st);
       else {
@@ -305,8 +306,10 @@ function defineRgbBuffer(CellBuffer) {
       const old = this._cells;
       const oldWidth = this._width;
       const oldHeight = this._height;
+      const wrapped = this._wrapped;
       this._allocate(width, height);
       this.clear();
+      this._keepWrapped(wrapped, oldWidth);
       const keep = Math.min(width, oldWidth);
       for (let y = 0; y < Math.min(height, oldHeight); y++) {
         const from = WORDS * y * oldWidth;

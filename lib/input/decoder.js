@@ -28,6 +28,7 @@ const { PASTE_START, unknown, csiEvent, ss3Event, x10Mouse, linuxFunctionKey } =
 const { key } = require('./keys.js');
 const { stringEvent } = require('./replies.js');
 const { PasteText, MIN_PASTE_LIMIT } = require('./paste.js');
+const { refuseUnknownOptions } = require('./options.js');
 
 const ESC = 0x1b;
 const BEL = 0x07;
@@ -96,7 +97,10 @@ class InputDecoder {
   #lateTail = null; // the prefix flush() just made keys, which the next chunk may finish as a reply
   #reportsExpected = 0; // cursor position reports the program said it waits for
 
-  constructor({ maxPasteBytes = DEFAULT_MAX_PASTE_BYTES } = {}) {
+  constructor(options = {}) {
+    if (options === null || typeof options !== 'object') throw new TypeError('InputDecoder: options must be an object');
+    refuseUnknownOptions('InputDecoder', options, ['maxPasteBytes']);
+    const { maxPasteBytes = DEFAULT_MAX_PASTE_BYTES } = options;
     // A piece must have room for the longest UTF-8 character.
     if (!Number.isSafeInteger(maxPasteBytes) || maxPasteBytes < MIN_PASTE_LIMIT) {
       throw new RangeError(`InputDecoder: maxPasteBytes must be an integer >= ${MIN_PASTE_LIMIT}, got ${maxPasteBytes}`);

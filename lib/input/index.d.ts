@@ -215,6 +215,12 @@ export interface TerminalFeatures {
   bracketedPaste: boolean;
   /** DECRPM for mode 1004 answered 1, 2 or 3. */
   focusEvents: boolean;
+  /** Mode 2048: the terminal reports its size in band (`CSI 48 ; rows ; cols ; … t`). */
+  inBandResize: boolean;
+  /** Mode 2031: the terminal reports changes of its colour scheme (`CSI ? 997 ; 1|2 n`). */
+  colorSchemeUpdates: boolean;
+  /** Mode 2027: the terminal draws a grapheme cluster as one character. */
+  graphemeClusters: boolean;
   /** The kitty keyboard flags in use, or null when the protocol is not there. */
   kittyKeyboard: number | null;
   /** XTVERSION's text, or null. */

@@ -9,6 +9,7 @@
 // middle of goes back into the stream for the program's own reader.
 const { InputDecoder, HELD_STATE, MAX_SEQUENCE } = require('./decoder.js');
 const { listen } = require('./listen.js');
+const { refuseUnknownOptions } = require('./options.js');
 
 const DEFAULT_QUERY_TIMEOUT_MS = 200;
 
@@ -17,6 +18,9 @@ const QUERY = [
   '\x1b[?2026$p', // DECRQM: synchronized output
   '\x1b[?2004$p', // bracketed paste
   '\x1b[?1004$p', // focus events
+  '\x1b[?2048$p', // in-band resize reports
+  '\x1b[?2031$p', // colour scheme change reports
+  '\x1b[?2027$p', // grapheme clusters as one character each
   '\x1b[?u', // the kitty keyboard flags
   '\x1b[>0q', // XTVERSION
   `\x1b]10;?${ST}`, // foreground colour
@@ -24,7 +28,14 @@ const QUERY = [
   '\x1b[c', // primary device attributes, the end of the answers
 ].join('');
 
-const MODES = { 2026: 'synchronizedOutput', 2004: 'bracketedPaste', 1004: 'focusEvents' };
+const MODES = {
+  2026: 'synchronizedOutput',
+  2004: 'bracketedPaste',
+  1004: 'focusEvents',
+  2048: 'inBandResize',
+  2031: 'colorSchemeUpdates',
+  2027: 'graphemeClusters',
+};
 // DECRPM: 1 set, 2 reset, 3 permanently set; 0 (unknown) and 4 (permanently reset) are no.
 const SUPPORTED = new Set([1, 2, 3]);
 const COLOR_SLOTS = { foreground: 'foreground', background: 'background' };
@@ -36,6 +47,9 @@ class TerminalQuery {
       synchronizedOutput: false,
       bracketedPaste: false,
       focusEvents: false,
+      inBandResize: false,
+      colorSchemeUpdates: false,
+      graphemeClusters: false,
       kittyKeyboard: null,
       version: null,
       foreground: null,
@@ -127,7 +141,12 @@ function handOver(decoder, input, events) {
   if (back !== null && back.length > 0) input.unshift(back);
 }
 
-function queryTerminal({ input = process.stdin, output = process.stdout, timeout = DEFAULT_QUERY_TIMEOUT_MS } = {}) {
+const QUERY_OPTIONS = ['input', 'output', 'timeout'];
+
+function queryTerminal(options = {}) {
+  if (options === null || typeof options !== 'object') throw new TypeError('queryTerminal: options must be an object');
+  refuseUnknownOptions('queryTerminal', options, QUERY_OPTIONS);
+  const { input = process.stdin, output = process.stdout, timeout = DEFAULT_QUERY_TIMEOUT_MS } = options;
   if (typeof input?.on !== 'function') throw new TypeError('queryTerminal: input must be a readable stream');
   if (typeof output?.write !== 'function') throw new TypeError('queryTerminal: output must be a writable stream');
   checkTimeout('queryTerminal', timeout);

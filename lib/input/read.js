@@ -10,10 +10,16 @@
 const { InputDecoder } = require('./decoder.js');
 const { TerminalQuery, ask, checkTimeout, notTerminal, DEFAULT_QUERY_TIMEOUT_MS } = require('./query.js');
 const { listen } = require('./listen.js');
+const { refuseUnknownOptions } = require('./options.js');
+
+const READ_OPTIONS = ['escapeTimeout', 'maxPasteBytes'];
 
 const DEFAULT_ESCAPE_TIMEOUT_MS = 30;
 
-function readInput(stream, onEvent, { escapeTimeout = DEFAULT_ESCAPE_TIMEOUT_MS, maxPasteBytes } = {}) {
+function readInput(stream, onEvent, options = {}) {
+  if (options === null || typeof options !== 'object') throw new TypeError('readInput: options must be an object');
+  refuseUnknownOptions('readInput', options, READ_OPTIONS);
+  const { escapeTimeout = DEFAULT_ESCAPE_TIMEOUT_MS, maxPasteBytes } = options;
   const input = stream ?? process.stdin;
   if (typeof input?.on !== 'function') throw new TypeError('readInput: stream must be a readable stream');
   if (typeof onEvent !== 'function') throw new TypeError('readInput: onEvent must be a function');
@@ -82,7 +88,10 @@ function readInput(stream, onEvent, { escapeTimeout = DEFAULT_ESCAPE_TIMEOUT_MS,
 
   // Asks the terminal what it supports while this reader goes on: the
   // replies answer the question, everything else still reaches onEvent.
-  stop.queryTerminal = ({ output = process.stdout, timeout = DEFAULT_QUERY_TIMEOUT_MS } = {}) => {
+  stop.queryTerminal = (queryOptions = {}) => {
+    if (queryOptions === null || typeof queryOptions !== 'object') throw new TypeError('queryTerminal: options must be an object');
+    refuseUnknownOptions('queryTerminal', queryOptions, ['output', 'timeout']);
+    const { output = process.stdout, timeout = DEFAULT_QUERY_TIMEOUT_MS } = queryOptions;
     if (typeof output?.write !== 'function') throw new TypeError('queryTerminal: output must be a writable stream');
     checkTimeout('queryTerminal', timeout);
     const query = new TerminalQuery();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -227,6 +228,25 @@ bool sideIs(napi_env env, napi_value side, std::uint16_t wanted) {
          napi_get_value_double(env, side, &value) == napi_ok && value == wanted;
 }
 
+// A buffer that says its layout (a CellBuffer does) must have the
+// renderer's: cells of the other layout would be read two cells for one.
+Result<void> sameLayout(napi_env env, napi_value buffer, const Renderer& renderer) {
+  bool hasLayout = false;
+  if (napi_has_named_property(env, buffer, "layout", &hasLayout) != napi_ok || !hasLayout) return {};
+  auto layout = namedProperty(env, buffer, "layout");
+  if (!layout) return passOn(layout);
+  napi_valuetype type = napi_undefined;
+  if (napi_typeof(env, *layout, &type) != napi_ok || type != napi_string) return {};
+  auto name = toText(env, *layout);
+  if (!name) return passOn(name);
+  const std::string_view expected = layoutName(renderer.options().layout);
+  if (*name != "basic" && *name != "rgb") return {};
+  if (*name == expected) return {};
+  return std::unexpected(BindingError::typeError(
+      BindingStatus::InvalidArg, "The cell buffer has the " + *name + " layout but the Renderer has the " +
+                                     std::string(expected) + " layout"));
+}
+
 // The cells to draw: the argument itself, or the `cells` of an object that
 // has them (a CellBuffer) once its width and height are the renderer's.
 // Cells of another size would be drawn with the rows cut in the wrong places.
@@ -250,7 +270,22 @@ Result<napi_value> cellsArgument(napi_env env, napi_value argument, const Render
             " cells but the Renderer is " + std::to_string(renderer.width()) + " x " +
             std::to_string(renderer.height())));
   }
+  if (auto layout = sameLayout(env, argument, renderer); !layout) return passOn(layout);
   return namedProperty(env, argument, "cells");
+}
+
+// Cells of exactly a basic frame's length given to an rgb renderer are
+// the basic layout's: they would be refused as too short, as if cut off.
+// The other way round cannot be told, a longer array being allowed.
+Result<void> notBasicCells(std::span<const std::uint32_t> cells, const Renderer& renderer) {
+  if (renderer.options().layout != Layout::rgb) return {};
+  const std::uint64_t cellCount = std::uint64_t{renderer.width()} * renderer.height();
+  if (cellCount == 0 || cells.size() != cellCount * wordsPerCell(Layout::basic)) return {};
+  return std::unexpected(BindingError::typeError(
+      BindingStatus::InvalidArg,
+      "The cells are " + std::to_string(cells.size()) +
+          " elements, a frame of the basic layout, but the Renderer has the rgb layout (" +
+          std::to_string(cellCount * wordsPerCell(Layout::rgb)) + " elements)"));
 }
 
 Result<FrameCall> frameCall(napi_env env, napi_callback_info info) {
@@ -262,6 +297,7 @@ Result<FrameCall> frameCall(napi_env env, napi_callback_info info) {
   if (!argument) return passOn(argument);
   auto cells = toCellArray(env, *argument);
   if (!cells) return passOn(cells);
+  if (auto layout = notBasicCells(*cells, (*renderer)->renderer); !layout) return passOn(layout);
   return FrameCall{*renderer, *cells};
 }
 

@@ -1,5 +1,6 @@
 #include "render/renderer_options_binding.hpp"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -22,6 +23,9 @@ constexpr std::array<std::pair<std::string_view, ColorDepth>, 4> kDepths{{
     {"16", ColorDepth::palette16},
     {"none", ColorDepth::none},
 }};
+
+constexpr std::array<std::string_view, 5> kOptionNames{"layout", "colors", "synchronized", "compact",
+                                                       "fullWidth"};
 
 // A name longer than any option's is shown cut to this many bytes.
 constexpr std::size_t kShownBytes = 40;
@@ -92,6 +96,36 @@ Result<bool> booleanOption(napi_env env, napi_value options, const char* key, bo
       expectation(key, "a boolean") + ", got " + std::string(valueTypeName(type))));
 }
 
+// A misspelt option would otherwise be ignored, and the renderer would draw
+// in a layout or with colours the program did not ask for.
+Result<void> refuseUnknownOptions(napi_env env, napi_value options) {
+  const auto listFailed = [](napi_status status) {
+    return std::unexpected(BindingError(status, "Failed to list the Renderer options"));
+  };
+  napi_value names = nullptr;
+  constexpr auto kEnumerableNames =
+      static_cast<napi_key_filter>(napi_key_enumerable | napi_key_skip_symbols);
+  napi_status status = napi_get_all_property_names(env, options, napi_key_own_only, kEnumerableNames,
+                                                   napi_key_numbers_to_strings, &names);
+  if (status != napi_ok) return listFailed(status);
+  std::uint32_t count = 0;
+  status = napi_get_array_length(env, names, &count);
+  if (status != napi_ok) return listFailed(status);
+  for (std::uint32_t index = 0; index < count; ++index) {
+    napi_value name = nullptr;
+    status = napi_get_element(env, names, index, &name);
+    if (status != napi_ok) return listFailed(status);
+    auto text = toText(env, name);
+    if (!text) return passOn(text);
+    if (std::ranges::find(kOptionNames, *text) == kOptionNames.end()) {
+      const std::string shown = text->size() > kShownBytes ? text->substr(0, kShownBytes) + "..." : *text;
+      return std::unexpected(BindingError::typeError(BindingStatus::InvalidArg,
+                                                     "Renderer has no option \"" + shown + "\""));
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 const char* layoutName(Layout layout) noexcept { return layout == Layout::rgb ? "rgb" : "basic"; }
@@ -107,6 +141,7 @@ Result<RendererOptions> toRendererOptions(napi_env env, napi_value value) {
         BindingStatus::ObjectExpected,
         "Expected the Renderer options to be an object, got " + std::string(valueTypeName(type))));
   }
+  if (auto known = refuseUnknownOptions(env, value); !known) return passOn(known);
   auto layout = namedOption(env, value, "layout", kLayouts, options.layout);
   if (!layout) return passOn(layout);
   auto colors = namedOption(env, value, "colors", kDepths, options.colors);

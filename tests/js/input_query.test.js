@@ -14,11 +14,12 @@ const { spawnSync, execFileSync } = require('node:child_process');
 const pty = require('@lydell/node-pty');
 const { queryTerminal, readInput } = require('celldelta/input');
 
-const QUESTIONS = '\x1b[?2026$p\x1b[?2004$p\x1b[?1004$p\x1b[?u\x1b[>0q\x1b]10;?\x1b\\\x1b]11;?\x1b\\\x1b[c';
+const QUESTIONS = '\x1b[?2026$p\x1b[?2004$p\x1b[?1004$p\x1b[?2048$p\x1b[?2031$p\x1b[?2027$p\x1b[?u\x1b[>0q\x1b]10;?\x1b\\\x1b]11;?\x1b\\\x1b[c';
 const ALL_ANSWERS = '\x1b[?2026;2$y\x1b[?2004;1$y\x1b[?1004;4$y\x1b[?1u\x1bP>|term 2.1\x1b\\' +
-  '\x1b]10;rgb:ffff/ffff/ffff\x1b\\\x1b]11;rgb:1e1e/1e1e/2e2e\x07\x1b[?62;22c';
+  '\x1b]10;rgb:ffff/ffff/ffff\x1b\\\x1b]11;rgb:1e1e/1e1e/2e2e\x07\x1b[?2048;2$y\x1b[?2031;0$y\x1b[?2027;3$y\x1b[?62;22c';
 const NOTHING = {
-  synchronizedOutput: false, bracketedPaste: false, focusEvents: false, kittyKeyboard: null, version: null, foreground: null, background: null,
+  synchronizedOutput: false, bracketedPaste: false, focusEvents: false, inBandResize: false, colorSchemeUpdates: false, graphemeClusters: false,
+  kittyKeyboard: null, version: null, foreground: null, background: null,
 };
 const CHILD = path.join(__dirname, 'fixtures', 'query_child.js');
 
@@ -46,7 +47,8 @@ test('a terminal that answers everything: the features, from one write of all th
   const result = await queryTerminal({ input: terminal.input, output: terminal.output, timeout: 10_000 });
   assert.deepEqual(terminal.written, [QUESTIONS]);
   assert.deepEqual(result, {
-    synchronizedOutput: true, bracketedPaste: true, focusEvents: false, kittyKeyboard: 1, version: 'term 2.1',
+    synchronizedOutput: true, bracketedPaste: true, focusEvents: false, inBandResize: true, colorSchemeUpdates: false, graphemeClusters: true,
+    kittyKeyboard: 1, version: 'term 2.1',
     foreground: [255, 255, 255], background: [30, 30, 46], events: [],
   });
 });

@@ -176,6 +176,248 @@ test('the terminal is given back on every way out, once, and the exit says how i
   }
 });
 
+test('Ctrl+C ends the screen with exit code 130, in either keyboard protocol, unless handed to the program with Ctrl+Z', async (t) => {
+  // [case, exitOnCtrlC, typed, keys the program hears, reason, exit code]
+  const CASES = [
+    ['legacy byte', 'default', 'x\x03', [['x', false]], 'interrupt', 130],
+    ['kitty protocol', 'default', '\x1b[99;5u', [], 'interrupt', 130],
+    ['handed to the program, with Ctrl+Z', 'keys', '\x03\x1aq', [['c', true], ['z', true], ['q', false]], 'end', 0],
+  ];
+  for (const [name, mode, typed, keys, reason, exitCode] of CASES) {
+    await t.test(name, async () => {
+      const session = start('interrupt', [mode]);
+      await session.waitForText('ready');
+      session.type(typed);
+      const result = await session.finish();
+      assert.equal(result.exitCode, exitCode);
+      assert.deepEqual(result.log.filter((entry) => entry.key).map(({ key, ctrl }) => [key, ctrl]), keys);
+      assert.deepEqual(result.log.filter((entry) => entry.end).map(({ end }) => end.reason), [reason]);
+      assertRestored(session, result);
+    });
+  }
+});
+
+test('colours follow what the environment says the terminal shows, unless the colors option says otherwise', async (t) => {
+  const { COLORTERM: _c, FORCE_COLOR: _f, NO_COLOR: _n, ...plain } = process.env;
+  // [case, environment, colors option, the foreground sequence of #ff8000]
+  const CASES = [
+    ['tmux with 256 colours', { TERM: 'tmux-256color' }, '', '38;5;208m'],
+    ['a truecolor terminal', { TERM: 'xterm-256color', COLORTERM: 'truecolor' }, '', '38;2;255;128;0m'],
+    ['NO_COLOR', { TERM: 'xterm-256color', COLORTERM: 'truecolor', NO_COLOR: '1' }, '', null],
+    ['the option overrides', { TERM: 'tmux-256color' }, 'truecolor', '38;2;255;128;0m'],
+  ];
+  for (const [name, env, colors, expected] of CASES) {
+    await t.test(name, async () => {
+      const session = start('colors', [colors], { env: { ...plain, ...env } });
+      await session.waitForText('orange');
+      session.type('q');
+      const result = await session.finish();
+      const drawn = session.output.slice(session.output.indexOf('\x1b[?1049h'));
+      if (expected) assert.match(drawn, new RegExp(`\\x1b\\[[0-9;]*;${expected}orange`));
+      assert.equal(/\x1b\[[0-9;]*3[89];/.test(drawn), expected !== null, 'no other foreground');
+      assertRestored(session, result);
+    });
+  }
+});
+
+test('a second Screen is refused while one is active, and is made once it has ended', async () => {
+  const session = start('two');
+  await session.waitForText('first');
+  session.type('n');
+  await session.waitForText('second');
+  session.type('xq');
+  const result = await session.finish();
+  assert.deepEqual(result.log, [
+    { refused: 'Screen: another Screen is active; end() it before making a new one' },
+    { second: 'x' },
+    { second: 'q' },
+  ]);
+  assert.equal(result.exitCode, 0);
+  assert.equal(result.after, result.before);
+});
+
+test('console output waits for the end, a write behind the screen\'s back is drawn over, and repaint() draws every cell', async (t) => {
+  const shown = (session) => session.lines().map((line) => line.trimEnd());
+  const repainted = (session, frames) => () => {
+    const lines = shown(session);
+    return lines[0] === `frames ${frames}` && lines[3] === 'kept row' && lines.every((line) => !/stray|logged|warned|info/.test(line));
+  };
+  await t.test('kept, then printed after the end in order', async () => {
+    const session = start('console');
+    await session.waitForText('frames 1');
+    session.type('c');
+    session.type('w');
+    await session.waitFor('the frame over the stray text', repainted(session, 2));
+    let before = session.output.length;
+    session.type('r');
+    await session.waitForText('frames 3');
+    await session.waitFor('the whole frame', () => session.output.slice(before).includes('kept row'));
+    before = session.output.length;
+    session.type('q');
+    const result = await session.finish();
+    const onAltScreen = session.output.slice(0, session.output.indexOf('\x1b[?1049l'));
+    assert.ok(!onAltScreen.includes('logged'), 'nothing from the console while the screen is up');
+    const main = shown(session).filter(Boolean);
+    assert.deepEqual(main.slice(-4), ['logged 1', 'warned', 'info', 'after the end']);
+    assertRestored(session, result);
+  });
+  await t.test('patchConsole: false lets it through, and the frame is drawn again over it', async () => {
+    const session = start('console', ['off']);
+    await session.waitForText('frames 1');
+    session.type('c');
+    await session.waitFor('the frame over the console text', repainted(session, 2));
+    session.type('q');
+    const result = await session.finish();
+    const onAltScreen = session.output.slice(0, session.output.indexOf('\x1b[?1049l'));
+    assert.ok(onAltScreen.includes('logged 1'), 'written while the screen was up');
+    assert.deepEqual(shown(session).filter(Boolean).slice(-1), ['after the end']);
+    assertRestored(session, result);
+  });
+});
+
+test('a selection shows inverted over the cells without changing them, and its text is what a copy gives', async (t) => {
+  for (const layout of ['basic', 'rgb']) {
+    await t.test(layout, async () => {
+      const session = start('select', [layout]);
+      await session.waitForText('select me please');
+      // Which cells of the first two rows the terminal shows inverted.
+      const inverted = () => {
+        const buffer = session.term.buffer.active;
+        const cell = buffer.getNullCell();
+        return [0, 1].map((y) => Array.from({ length: 12 }, (_, x) => {
+          buffer.getLine(buffer.baseY + y).getCell(x, cell);
+          return cell.isInverse() ? '#' : '.';
+        }).join(''));
+      };
+      session.type('s');
+      // Row 1 from column 0: the wide character the selection starts inside is whole.
+      await session.waitFor('the selection', () => JSON.stringify(inverted()) === JSON.stringify(['.######.....', '#######.....']));
+      session.type('c');
+      await session.waitFor('no selection', () => JSON.stringify(inverted()) === JSON.stringify(['............', '............']));
+      session.type('q');
+      const result = await session.finish();
+      const defaultStyle = layout === 'rgb' ? 0 : 0xffff;
+      assert.deepEqual(result.log, [{ text: 'elect\n中文 te', style: defaultStyle }, { cleared: true }]);
+      assertRestored(session, result);
+    });
+  }
+});
+
+test("the terminal's title, progress, notifications, clipboard and reports, each undone on the way out", async () => {
+  const env = { ...process.env, TERM_PROGRAM: 'ghostty' };
+  delete env.TMUX;
+  delete env.KITTY_WINDOW_ID;
+  const session = start('features', [], { env });
+  const { term } = session;
+  term.options.windowOptions = { pushTitle: true, popTitle: true };
+  const titles = [];
+  term.onTitleChange((title) => titles.push(title));
+  const osc = { 9: [], 52: [] };
+  for (const code of [9, 52]) term.parser.registerOscHandler(code, (data) => osc[code].push(data) && false);
+  term.write('\x1b]2;the shell\x1b\\');
+  await session.waitForText('ready');
+  const press = async (key) => {
+    const count = session.log().filter((entry) => entry.done).length;
+    session.type(key);
+    await session.waitFor(`key ${key}`, () => session.log().filter((entry) => entry.done).length > count);
+  };
+  for (const key of 'tTpinyx') await press(key);
+  // In-band reports once turned on: a size (the same one twice is one
+  // resize), a scheme; unknown before.
+  session.type('\x1b[?997;1n');
+  await press('r');
+  await press('c');
+  session.type('\x1b[48;12;45;240;450t\x1b[48;12;45;240;450t\x1b[?997;2n\x1b[48;10;40;200;400t');
+  await session.waitForText('ready 40x10');
+  await press('q');
+  const result = await session.finish();
+  const logged = result.log.filter((entry) => !entry.done);
+  assert.deepEqual(logged.slice(0, 4), [
+    { progress: true },
+    { progress: true },
+    { notified: true },
+    {
+      refused: [
+        'RangeError: Screen: title must be printable text, without control characters',
+        'RangeError: Screen: title is 2049 bytes of UTF-8, more than 2048',
+        'TypeError: Screen: title must be a string, got number',
+        'RangeError: Screen: notify text must be printable text, without control characters',
+        "RangeError: Screen: progress state must be 'normal', 'error', 'indeterminate', 'paused' or 'none', got done",
+        'RangeError: Screen: progress percent must be an integer from 0 to 100, got 101',
+        'RangeError: Screen: copied text is 65537 bytes of UTF-8, more than 65536',
+      ],
+    },
+  ]);
+  assert.deepEqual(logged.slice(4), [
+    { unknown: '\x1b[?997;1n' },
+    { resize: { width: 45, height: 12 } },
+    { colorScheme: 'light' },
+    { resize: { width: 40, height: 10 } },
+    { end: { reason: 'end' } },
+  ]);
+  assert.deepEqual(titles, ['the shell', 'first', 'second', 'the shell'], 'pushed, set twice, popped');
+  assert.deepEqual(osc[9], ['4;1;42', '4;3', 'done; all of it', '4;0'], 'progress, cleared on the way out');
+  assert.deepEqual(osc[52], [`c;${Buffer.from('copied ✓\ntext').toString('base64')}`]);
+  const { output } = session;
+  const left = output.lastIndexOf('\x1b[?1049l');
+  for (const [on, off] of [['\x1b[?2048h', '\x1b[?2048l'], ['\x1b[?2031h', '\x1b[?2031l'], ['\x1b[22;0t', '\x1b[23;0t']]) {
+    const at = output.lastIndexOf(off);
+    assert.ok(at > output.indexOf(on) && at < left, `${JSON.stringify(off)} before the main screen`);
+  }
+  assertRestored(session, result);
+});
+
+test('an inline screen draws below the shell\'s output, logs above itself into the scrollback, and leaves its last frame and a plain pen', async (t) => {
+  const NAMES = { inline: 'inline: true', altScreen: 'altScreen: false', rows: 'inline: true, rows: 3' };
+  for (const how of ['inline', 'altScreen', 'rows']) {
+    await t.test(NAMES[how], async () => {
+      const session = start('inline', [how], { cols: 30, rows: 10 });
+      session.term.options.scrollback = 1000;
+      const press = async (key) => {
+        const count = session.log().filter((entry) => entry.done).length;
+        session.type(key);
+        await session.waitFor(`key ${key}`, () => session.log().filter((entry) => entry.done).length > count);
+      };
+      await session.waitForText('live 0 at 30');
+      for (const key of 'lLl') await press(key);
+      await session.waitForText('live 3 at 30');
+      session.resize(36, 10);
+      await session.waitForText('live 3 at 36');
+      session.type('q');
+      const result = await session.finish();
+      const buffer = session.term.buffer.active;
+      const all = Array.from({ length: buffer.length }, (_, y) => buffer.getLine(y).translateToString(true).trimEnd()).filter(Boolean);
+      assert.deepEqual(all, [
+        ...Array.from({ length: 12 }, (_, i) => `before ${i + 1}`),
+        'logged 1', 'console 1',
+        ...Array.from({ length: 25 }, (_, i) => `flood ${i + 1}`),
+        'logged 3', 'console 3',
+        'live 3 at 36', 'styled to the end',
+        'after the end',
+      ]);
+      assert.equal(buffer.type, 'normal');
+      assert.ok(!session.output.includes('\x1b[?1049h'), 'never on the alternate screen');
+      // The log's own bold stayed in its line.
+      const at = (text) => buffer.getLine(Array.from({ length: buffer.length }, (_, y) => y)
+        .find((y) => buffer.getLine(y).translateToString(true).trimEnd() === text));
+      const cell = buffer.getNullCell();
+      assert.ok(at('logged 1').getCell(0, cell).isBold(), 'the log is styled');
+      assert.ok(!at('console 1').getCell(0, cell).isBold(), 'and its style ends with it');
+      // The line printed after the end, and the blanks after it: the default pen.
+      const after = at('after the end');
+      for (let x = 0; x < 36; x++) {
+        after.getCell(x, cell);
+        const plain = !cell.isUnderline() && !cell.isInverse() && !cell.isBold() && cell.isFgDefault() && cell.isBgDefault();
+        assert.ok(plain, `column ${x} of the line after the end is plain`);
+      }
+      const height = how === 'rows' ? 3 : 10;
+      assert.deepEqual(result.log.filter((entry) => entry.height || entry.resize), [{ height }, { resize: { width: 36, height } }]);
+      assert.equal(result.exitCode, 0);
+      assert.equal(result.after, result.before);
+    });
+  }
+});
+
 test("synchronized: 'auto' wraps updates in mode 2026 only where the answers say so", async (t) => {
   const { CELLDELTA_SYNCHRONIZED_OUTPUT: _, ...quiet } = process.env;
   const BEGIN = '\x1b[?2026h';
@@ -237,15 +479,19 @@ test('kitty keyboard flags turned on by the screen come off before it leaves the
   assertRestored(session, result);
 });
 
-test('examples/counter.js counts keys and quits on q', async () => {
-  const session = new PtySession(path.join(__dirname, '..', '..', 'examples', 'counter.js'));
-  await session.waitForText('0 keys pressed; q quits.');
-  session.type('a');
-  await session.waitForText('1 keys pressed');
-  session.type('\x1b[A');
-  await session.waitForText('2 keys pressed');
-  session.type('q');
-  const result = await session.finish();
-  assert.equal(result.exitCode, 0);
-  assertRestored(session, result);
+test('examples/counter.js counts keys and quits on q or Ctrl+C', async (t) => {
+  for (const [quit, exitCode] of [['q', 0], ['\x03', 130]]) {
+    await t.test(JSON.stringify(quit), async () => {
+      const session = new PtySession(path.join(__dirname, '..', '..', 'examples', 'counter.js'));
+      await session.waitForText('0 keys pressed; q or Ctrl+C quits.');
+      session.type('a');
+      await session.waitForText('1 keys pressed');
+      session.type('\x1b[A');
+      await session.waitForText('2 keys pressed');
+      session.type(quit);
+      const result = await session.finish();
+      assert.equal(result.exitCode, exitCode);
+      assertRestored(session, result);
+    });
+  }
 });

@@ -45,3 +45,10 @@ const rich = new CellBuffer(4, 1, { layout: 'rgb', renderer });
 rich.put(0, 0, '👩‍💻', { fg: '#abc', link: 'https://example.com/' });
 rich.clearTexts();
 renderer.render(rich.cells);
+rich.setWrapped(0);
+const pasted: string = rich.text({ x: 0, width: 2 }) + rich.text();
+const wrapped: boolean = rich.isWrapped(0);
+// @ts-expect-error: no such region key
+rich.text({ w: 2 });
+void pasted;
+void wrapped;
