@@ -1,7 +1,7 @@
 #include "render/allocation.hpp"
 
+#include <cstdint>
 #include <cstdlib>
-#include <new>
 
 namespace celldelta::allocation {
 
