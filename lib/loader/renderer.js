@@ -85,7 +85,26 @@ function adaptRenderer(Renderer, wasm) {
   for (const [name, value] of Object.entries(replacements)) {
     Object.defineProperty(proto, name, { ...Object.getOwnPropertyDescriptor(proto, name), value });
   }
-  return Renderer;
+  return constructOnly(Renderer);
+}
+
+// The runtime takes a call whose `this` is already a renderer for a
+// construction (it has no new.target to ask), so a class called without new
+// is refused here, with the words JavaScript uses for a class.
+function constructOnly(Class) {
+  const { name } = Class;
+  const Constructor = {
+    [name]: function () {
+      if (new.target === undefined) throw new TypeError(`Class constructor ${name} cannot be invoked without 'new'`);
+      return Reflect.construct(Class, arguments, new.target);
+    },
+  }[name];
+  Object.defineProperty(Constructor, 'prototype', { value: Class.prototype, writable: false });
+  Object.defineProperty(Class.prototype, 'constructor', {
+    ...Object.getOwnPropertyDescriptor(Class.prototype, 'constructor'),
+    value: Constructor,
+  });
+  return Constructor;
 }
 
 module.exports = { adaptRenderer };
