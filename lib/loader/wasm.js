@@ -13,9 +13,12 @@ const { adaptRenderer } = require('./renderer.js');
 const WASM = 'celldelta.wasm';
 const RUNTIME = 'emnapi.cjs';
 
-// prebuilds/wasm32 in the package, else a build in a clone.
+// The folder named by CELLDELTA_WASM_DIR (for tests and development against
+// a build of one's own), else prebuilds/wasm32 in the package, else a build
+// in a clone.
 function findWasm(root) {
-  const dirs = [path.join(root, 'prebuilds', 'wasm32'), path.join(root, 'build-wasm', 'Release')];
+  const override = process.env.CELLDELTA_WASM_DIR;
+  const dirs = override ? [override] : [path.join(root, 'prebuilds', 'wasm32'), path.join(root, 'build-wasm', 'Release')];
   return dirs.find((dir) => fs.existsSync(path.join(dir, WASM)) && fs.existsSync(path.join(dir, RUNTIME)));
 }
 
@@ -52,4 +55,4 @@ function loadWasm(root) {
   return { terminalSize, Renderer: adaptRenderer(exports.Renderer, instance.exports), TerminalGuard };
 }
 
-module.exports = { findWasm, loadWasm };
+module.exports = { findWasm, loadWasm, instantiate };

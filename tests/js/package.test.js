@@ -58,7 +58,7 @@ function cleanEnv(extra = {}) {
   const keep = new Set(['npm_config_cache', 'npm_config_registry', 'npm_config_userconfig']);
   const env = {};
   for (const [key, value] of Object.entries(process.env)) {
-    if (key === 'CELLDELTA_NATIVE' || key === 'CELLDELTA_WASM' || key === 'CXX' || (key.toLowerCase().startsWith('npm_') && !keep.has(key.toLowerCase()))) continue;
+    if (key === 'CELLDELTA_NATIVE' || key.startsWith('CELLDELTA_WASM') || key === 'CXX' || (key.toLowerCase().startsWith('npm_') && !keep.has(key.toLowerCase()))) continue;
     env[key] = value;
   }
   return { ...env, ...extra };
