@@ -13,12 +13,12 @@
 // an untouched buffer cost nothing. dispose() gives both back at once.
 const STAGE = Symbol('celldelta.stage');
 
-function adaptRenderer(Renderer, wasm) {
+function adaptRenderer(Renderer, wasm, heapViews) {
   const proto = Renderer.prototype;
   const { render, renderDiff, dispose } = proto;
   const freed = new FinalizationRegistry((pointer) => wasm.free(pointer));
 
-  const heap = () => wasm.memory.buffer;
+  const heap = () => heapViews().buffer;
 
   // The staging block of a renderer, at least `words` long; null when there
   // is no memory for it (the runtime's own copy is then tried).

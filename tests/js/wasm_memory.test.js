@@ -37,8 +37,8 @@ function busyFrame(width, height, seed) {
 
 test('an update with no memory for it fails as GenericFailure, and the next one draws the frame whole', { skip: !dir && 'no WebAssembly build' }, () => {
   for (const options of [{}, { compact: true, fullWidth: true }, { colors: '16', synchronized: true }]) {
-    const { exports, instance } = instantiate(dir);
-    const Renderer = adaptRenderer(exports.Renderer, instance.exports);
+    const { exports, instance, heap } = instantiate(dir);
+    const Renderer = adaptRenderer(exports.Renderer, instance.exports, heap);
     const [width, height] = [300, 100];
     const blank = new Uint32Array(2 * width * height).fill(0x20);
     const busy = busyFrame(width, height, 1);
