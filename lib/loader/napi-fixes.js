@@ -7,10 +7,11 @@
 // Node writes U+FFFD for it. TextEncoder does what Node does, and never
 // cuts a character in two when the buffer is short.
 //
-// napi_create_string_latin1 and _utf16: the runtime builds the string a
-// character at a time in JavaScript, which for a large update costs more
-// than making it; Buffer decodes both at once (and, as Node, keeps a lone
-// surrogate of UTF-16 as it is).
+// napi_create_string_latin1, _utf16 and _utf8: the runtime builds the
+// string a character at a time in JavaScript (UTF-8 up to 16 bytes, and
+// with TextDecoder beyond), which for a large update costs more than making
+// it; Buffer decodes each at once (and, as Node, keeps a lone surrogate of
+// UTF-16 as it is and reads bad UTF-8 as U+FFFD).
 //
 // napi_get_cb_info, napi_is_typedarray and napi_get_typedarray_info, which
 // every frame calls: the runtime asks the memory for its buffer and makes a
@@ -143,6 +144,7 @@ function fixImports(napi, { context, heap }) {
   };
   napi.napi_create_string_latin1 = stringMaker(1, 'latin1');
   napi.napi_create_string_utf16 = stringMaker(2, 'utf16le');
+  napi.napi_create_string_utf8 = stringMaker(1, 'utf8');
 }
 
 module.exports = { fixImports, utf8Length };
