@@ -67,36 +67,52 @@ function adaptRenderer(Renderer, wasm, heapViews) {
     renderer[STAGE] = undefined;
   }
 
-  // Only a renderer gets a staging block; any other receiver is refused by
-  // the module as natively.
+  // Node refuses a method called on anything but an object its class made
+  // (V8 checks the receiver) with "Illegal invocation"; the runtime would
+  // look for a native record first. The renderers made are known here.
+  const made = new WeakSet();
+  const guarded = (name, method) => ({
+    [name](...args) {
+      if (!made.has(this)) throw new TypeError('Illegal invocation');
+      return method.apply(this, args);
+    },
+  })[name];
   const replacements = {
     render(cells) {
-      return render.call(this, this instanceof Renderer ? argument(this, cells) : cells);
+      return render.call(this, argument(this, cells));
     },
     renderDiff(cells) {
-      return renderDiff.call(this, this instanceof Renderer ? argument(this, cells) : cells);
+      return renderDiff.call(this, argument(this, cells));
     },
     dispose() {
       const result = dispose.call(this);
-      if (this instanceof Renderer) release(this);
+      release(this);
       return result;
     },
   };
-  for (const [name, value] of Object.entries(replacements)) {
-    Object.defineProperty(proto, name, { ...Object.getOwnPropertyDescriptor(proto, name), value });
+  for (const name of Object.getOwnPropertyNames(proto)) {
+    const descriptor = Object.getOwnPropertyDescriptor(proto, name);
+    if (name === 'constructor' || typeof descriptor.value !== 'function') continue;
+    const method = replacements[name] ?? descriptor.value;
+    // The same length as the module's own method.
+    const value = guarded(name, method);
+    Object.defineProperty(value, 'length', { value: descriptor.value.length });
+    Object.defineProperty(proto, name, { ...descriptor, value });
   }
-  return constructOnly(Renderer);
+  return constructOnly(Renderer, made);
 }
 
 // The runtime takes a call whose `this` is already a renderer for a
 // construction (it has no new.target to ask), so a class called without new
 // is refused here, with the words JavaScript uses for a class.
-function constructOnly(Class) {
+function constructOnly(Class, made) {
   const { name } = Class;
   const Constructor = {
     [name]: function () {
       if (new.target === undefined) throw new TypeError(`Class constructor ${name} cannot be invoked without 'new'`);
-      return Reflect.construct(Class, arguments, new.target);
+      const object = Reflect.construct(Class, arguments, new.target);
+      made.add(object);
+      return object;
     },
   }[name];
   Object.defineProperty(Constructor, 'prototype', { value: Class.prototype, writable: false });
