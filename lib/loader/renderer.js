@@ -109,7 +109,9 @@ function constructOnly(Class, made) {
   const { name } = Class;
   const Constructor = {
     [name]: function () {
-      if (new.target === undefined) throw new TypeError(`Class constructor ${name} cannot be invoked without 'new'`);
+      if (new.target === undefined) {
+        throw Object.assign(new TypeError(`Class constructor ${name} cannot be invoked without 'new'`), { code: 'InvalidArg' });
+      }
       const object = Reflect.construct(Class, arguments, new.target);
       made.add(object);
       return object;
