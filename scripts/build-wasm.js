@@ -62,7 +62,7 @@ function bundleRuntime() {
     const dir = packageDir(name, coreDir);
     const { version, license } = JSON.parse(fs.readFileSync(path.join(dir, 'package.json'), 'utf8'));
     const source = fs.readFileSync(path.join(dir, file), 'utf8');
-    parts.push(`${JSON.stringify(name)}: function (module, exports, require) {\n${source}\n}`);
+    parts.push(`${JSON.stringify(name)}: function (module, exports, require, MessageChannel) {\n${source}\n}`);
     notices.push(`${name}@${version} (${license})\n\n${fs.readFileSync(path.join(dir, 'LICENSE'), 'utf8').trim()}\n`);
   }
   const bundle = `'use strict';
@@ -71,13 +71,32 @@ function bundleRuntime() {
 const sources = {
 ${parts.join(',\n')}
 };
+// The runtime makes a MessageChannel with every context, whose port holds
+// the event loop open while asynchronous work is queued. Node loads its
+// MessageChannel on first use, which takes longer than the whole runtime,
+// and this module queues no work: the channel is made when a port is used.
+class MessageChannel {
+  constructor() {
+    let channel;
+    const made = () => (channel ??= new globalThis.MessageChannel());
+    const port = (which) => new Proxy({}, {
+      get: (_, key) => {
+        const value = made()[which][key];
+        return typeof value === 'function' ? value.bind(made()[which]) : value;
+      },
+      set: (_, key, value) => Reflect.set(made()[which], key, value),
+    });
+    this.port1 = port('port1');
+    this.port2 = port('port2');
+  }
+}
 const cache = {};
 function load(name) {
   if (!(name in sources)) return require(name);
   if (!(name in cache)) {
     const module = { exports: {} };
     cache[name] = module;
-    sources[name](module, module.exports, load);
+    sources[name](module, module.exports, load, MessageChannel);
   }
   return cache[name].exports;
 }
