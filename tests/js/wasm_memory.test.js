@@ -61,3 +61,31 @@ test('an update with no memory for it fails as GenericFailure, and the next one 
     assert.ok(expected.length > 0);
   }
 });
+
+test('a grid whose size does not fit 32 bits is refused, not wrapped into a small one', { skip: !dir && 'no WebAssembly build' }, () => {
+  const { exports, instance, heap } = instantiate(dir);
+  const Renderer = adaptRenderer(exports.Renderer, instance.exports, heap);
+  // 65535 x 32769 cells of 8 bytes: 17 GB, which in 32 bits is 1 MB.
+  for (const [width, height, layout] of [[65535, 32769, 'basic'], [32768, 32768, 'rgb']]) {
+    assert.throws(() => new Renderer(width, height, { layout }), {
+      code: 'GenericFailure',
+      message: `Failed to allocate frame storage for ${width} x ${height} cells`,
+    });
+  }
+});
+
+test('a frame that is a view into a large buffer costs WebAssembly memory for the view alone', { skip: !dir && 'no WebAssembly build' }, () => {
+  const { exports, instance, heap } = instantiate(dir);
+  const Renderer = adaptRenderer(exports.Renderer, instance.exports, heap);
+  const renderer = new Renderer(2, 1);
+  const large = new Uint32Array(32 << 20); // 128 MB
+  const view = large.subarray(1000, 1004);
+  view.set([0x41, 0xffff, 0x41, 0xffff]);
+  const before = instance.exports.memory.buffer.byteLength;
+  assert.equal(renderer.renderDiff(view), '\x1b[0m\x1b[1;1HAA');
+  for (let k = 0; k < 20; k++) {
+    view[0] = 0x42 + k;
+    assert.equal(renderer.renderDiff(view), `\x1b[0m\x1b[1;1H${String.fromCharCode(0x42 + k)}`);
+  }
+  assert.ok(instance.exports.memory.buffer.byteLength - before < 1 << 20, 'memory grew by the buffer');
+});
