@@ -6,8 +6,10 @@
 // emnapi, the Node-API for WebAssembly, from the pinned development
 // dependency. Beside celldelta.wasm it writes emnapi.cjs, the runtime that
 // loads it (@emnapi/core, @emnapi/runtime and what they require, bundled
-// into one file so that the package has no runtime dependency), and
-// emnapi.LICENSE, their license notices.
+// into one file so that the package has no runtime dependency),
+// emnapi.LICENSE, their license notices, and celldelta.wasm.LICENSE, those of
+// the libraries linked into the module (emnapi's Node-API, wasi-libc,
+// libc++ and libc++abi, as the build machine's packages give them).
 const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
@@ -105,6 +107,21 @@ module.exports = { core: load('@emnapi/core'), runtime: load('@emnapi/runtime') 
   return { bundle, notice: notices.join('\n---\n\n') };
 }
 
+// The notices of what the linker put into celldelta.wasm.
+function linkedNotices() {
+  const emnapi = packageDir('emnapi');
+  const { version } = JSON.parse(fs.readFileSync(path.join(emnapi, 'package.json'), 'utf8'));
+  const parts = [`emnapi@${version} (MIT), its Node-API library\n\n${fs.readFileSync(path.join(emnapi, 'LICENSE'), 'utf8').trim()}\n`];
+  for (const [what, file] of [
+    ['wasi-libc, the C library', '/usr/share/doc/wasi-libc/copyright'],
+    ['libc++ and libc++abi, the C++ library', '/usr/share/doc/libc++-19-dev-wasm32/copyright'],
+  ]) {
+    if (!fs.existsSync(file)) fail(`the WebAssembly build ships the license of ${what}, and ${file} is missing`);
+    parts.push(`${what} (${file} of the build machine)\n\n${fs.readFileSync(file, 'utf8').trim()}\n`);
+  }
+  return parts.join('\n---\n\n');
+}
+
 function writeAtomically(file, data) {
   const partial = `${file}.${process.pid}.partial`;
   fs.writeFileSync(partial, data);
@@ -126,6 +143,7 @@ fs.mkdirSync(outDir, { recursive: true });
 const { bundle, notice } = bundleRuntime();
 writeAtomically(path.join(outDir, 'emnapi.cjs'), bundle);
 writeAtomically(path.join(outDir, 'emnapi.LICENSE'), notice);
+writeAtomically(path.join(outDir, 'celldelta.wasm.LICENSE'), linkedNotices());
 const built = path.join(buildDir, 'Release', 'celldelta.wasm');
 const destination = path.join(outDir, 'celldelta.wasm');
 if (path.resolve(built) !== destination) writeAtomically(destination, fs.readFileSync(built));

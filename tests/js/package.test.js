@@ -129,7 +129,8 @@ test('the packed package installs with npm 12 and no build tools, and works at o
   const files = packed.files.map((f) => f.path);
   for (const needed of ['package.json', 'index.js', 'index.mjs', 'index.d.ts', 'index.d.mts', 'CMakeLists.txt',
     'scripts/build.js', 'prebuilds/linux-x64/celldelta.node', 'prebuilds/linux-arm64/celldelta.node',
-    'prebuilds/wasm32/celldelta.wasm', 'prebuilds/wasm32/emnapi.cjs', 'prebuilds/wasm32/emnapi.LICENSE', 'lib/loader/index.js',
+    'prebuilds/wasm32/celldelta.wasm', 'prebuilds/wasm32/emnapi.cjs', 'prebuilds/wasm32/emnapi.LICENSE',
+    'prebuilds/wasm32/celldelta.wasm.LICENSE', 'lib/loader/index.js',
     'examples/demo.js', 'examples/lib/options.js', 'src/render/char_width_table.inc',
     'src/render/frame_encoder.cpp', 'src/module/module_entry.cpp']) {
     assert.ok(files.includes(needed), `the package lacks ${needed}`);
