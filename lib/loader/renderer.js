@@ -77,14 +77,18 @@ function adaptRenderer(Renderer, wasm, heapViews) {
       return method.apply(this, args);
     },
   })[name];
+  // The methods of every frame check by themselves, without a second call.
   const replacements = {
     render(cells) {
+      if (!made.has(this)) throw new TypeError('Illegal invocation');
       return render.call(this, argument(this, cells));
     },
     renderDiff(cells) {
+      if (!made.has(this)) throw new TypeError('Illegal invocation');
       return renderDiff.call(this, argument(this, cells));
     },
     dispose() {
+      if (!made.has(this)) throw new TypeError('Illegal invocation');
       const result = dispose.call(this);
       release(this);
       return result;
@@ -93,9 +97,8 @@ function adaptRenderer(Renderer, wasm, heapViews) {
   for (const name of Object.getOwnPropertyNames(proto)) {
     const descriptor = Object.getOwnPropertyDescriptor(proto, name);
     if (name === 'constructor' || typeof descriptor.value !== 'function') continue;
-    const method = replacements[name] ?? descriptor.value;
+    const value = replacements[name] ?? guarded(name, descriptor.value);
     // The same length as the module's own method.
-    const value = guarded(name, method);
     Object.defineProperty(value, 'length', { value: descriptor.value.length });
     Object.defineProperty(proto, name, { ...descriptor, value });
   }

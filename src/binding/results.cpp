@@ -41,12 +41,6 @@ Result<napi_value> latin1StringResult(napi_env env, std::string_view bytes) {
   return stringMade(status, out);
 }
 
-Result<napi_value> utf8StringResult(napi_env env, std::string_view bytes) {
-  napi_value out = nullptr;
-  const napi_status status = napi_create_string_utf8(env, bytes.data(), bytes.size(), &out);
-  return stringMade(status, out);
-}
-
 Result<napi_value> utf16StringResult(napi_env env, std::u16string_view units) {
   napi_value out = nullptr;
   const napi_status status = napi_create_string_utf16(env, units.data(), units.size(), &out);

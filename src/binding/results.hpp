@@ -22,7 +22,5 @@ Result<napi_value> u16Result(napi_env env, std::uint16_t value);
 // is, without decoding: Latin-1 bytes (so also ASCII), or UTF-16 code units.
 Result<napi_value> latin1StringResult(napi_env env, std::string_view bytes);
 Result<napi_value> utf16StringResult(napi_env env, std::u16string_view units);
-// A string from UTF-8, for a host that decodes it at once.
-Result<napi_value> utf8StringResult(napi_env env, std::string_view bytes);
 
 }  // namespace celldelta::binding
