@@ -22,6 +22,9 @@
 //      (bench/js/ansi-bench.js).
 //   8. putAnsi on text past the buffer's edges, size doubling
 //      (bench/js/put-ansi-clip-bench.js).
+//   9. the WebAssembly build beside the native module and the JavaScript
+//      renderer at 200x60, and its load time (bench/js/wasm-bench.js; needs
+//      build-wasm/, made by scripts/build-wasm.js).
 const { spawn, spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
@@ -243,6 +246,8 @@ async function main() {
   if (Native) {
     await require('./js/layouts-bench.js').run();
     await require('./js/cells-bench.js').run();
+    console.log('');
+    await require('./js/wasm-bench.js').run();
   }
   console.log('');
   runInputBenchmarks();
