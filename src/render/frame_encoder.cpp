@@ -19,6 +19,7 @@
 #include "render/first_difference.hpp"
 #include "render/glyph.hpp"
 #include "render/grid_position.hpp"
+#include "render/last_cell.hpp"
 #include "render/plain_run.hpp"
 #include "render/rich_encoder.hpp"
 #include "render/update_bytes.hpp"
@@ -242,6 +243,12 @@ ChangeEncoder encoderFor(const RendererOptions& options) {
   return encodeRichChanges;
 }
 
+// Asked before the pass, which stores the cells it draws.
+bool drawsLastCell(const Renderer& renderer, const std::uint32_t* cells) {
+  return last_cell::mayBeWritten(cells, renderer.previousFrame().words().data(), renderer.width(),
+                                 renderer.height(), renderer.wordsPerCell());
+}
+
 constexpr std::string_view kSynchronizedStart = "\x1b[?2026h"sv;
 constexpr std::string_view kSynchronizedEnd = "\x1b[?2026l"sv;
 
@@ -277,7 +284,10 @@ std::expected<Update, EncodeError> encodeUpdate(Renderer& renderer,
     renderer.startUpdate();
     update.reserve(8192);
     update.append(kReset);
+    const bool lastCell = renderer.options().windowsConsole && drawsLastCell(renderer, cells.data());
+    if (lastCell) update.append(last_cell::kAutowrapOff);
     if (total != 0) characters = encoderFor(renderer.options())(renderer, cells.data(), total, update);
+    if (lastCell) update.append(last_cell::kAutowrapOn);
     // A terminal that has the mode paints nothing until the end; an update
     // that draws nothing stays the reset alone.
     if (renderer.options().synchronized && update.size() > kReset.size()) {
