@@ -3,11 +3,13 @@
 // Builds the binaries that ship in the package, one per supported target:
 //   prebuilds/linux-x64/celldelta.node    with x86_64-linux-gnu-g++
 //   prebuilds/linux-arm64/celldelta.node  with aarch64-linux-gnu-g++ (cross)
+//   prebuilds/wasm32/celldelta.wasm       with clang-19 for wasm32-wasi, and
+//                                         its runtime (scripts/build-wasm.js)
 // Each is a stripped Release build of the module alone. They are linked
 // dynamically against the C and C++ runtimes: those of the build machine are
 // new, but the symbol versions the module needs from them stay old enough for
 // older distributions (tests/js/prebuilds.test.js checks the limits).
-//   node scripts/prebuild.js [linux-x64|linux-arm64 ...]   default: all
+//   node scripts/prebuild.js [linux-x64|linux-arm64|wasm32 ...]   default: all
 const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
@@ -18,6 +20,7 @@ const root = path.resolve(__dirname, '..');
 const TARGETS = {
   'linux-x64': { compiler: 'x86_64-linux-gnu-g++', debian: 'g++ (on x86-64) or g++-x86-64-linux-gnu' },
   'linux-arm64': { compiler: 'aarch64-linux-gnu-g++', debian: 'g++-aarch64-linux-gnu' },
+  wasm32: { script: 'build-wasm.js' },
 };
 
 function fail(message) {
@@ -42,7 +45,16 @@ function nodeApiIncludeDir() {
   }
 }
 
+// The WebAssembly module has a build of its own, into the prebuilt folder.
+function prebuildWasm(script) {
+  const destination = path.join(root, 'prebuilds', 'wasm32');
+  const result = spawnSync(process.execPath, [path.join(__dirname, script), destination], { cwd: root, stdio: 'inherit' });
+  if (result.error) fail(`cannot run ${script} (${result.error.message})`);
+  if (result.status !== 0) process.exit(result.status ?? 1);
+}
+
 function prebuild(name) {
+  if (TARGETS[name].script) return prebuildWasm(TARGETS[name].script);
   const { compiler, debian } = TARGETS[name];
   if (spawnSync(compiler, ['--version'], { stdio: 'ignore' }).error) {
     fail(`the ${name} prebuild needs the compiler ${compiler} (Debian: apt-get install ${debian})`);

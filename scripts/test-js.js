@@ -3,9 +3,11 @@
 // Runs the JavaScript tests with node --test: every tests/js/*.test.js, or
 // the files named on the command line. The files are named one by one, since
 // what a directory argument means differs between Node versions.
-//   node scripts/test-js.js [file ...]
+//   node scripts/test-js.js [--wasm] [file ...]   (--wasm: as CELLDELTA_WASM=1)
 // Unless CELLDELTA_NATIVE says otherwise the tests load build/Release: a
 // prebuilt binary left by packing would otherwise win over the fresh build.
+// With CELLDELTA_WASM=1 they load the WebAssembly build instead (made
+// first by scripts/build-wasm.js).
 const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
@@ -13,13 +15,15 @@ const path = require('node:path');
 const root = path.resolve(__dirname, '..');
 const dir = path.join(root, 'tests', 'js');
 
-const named = process.argv.slice(2);
+const wasm = process.argv.includes('--wasm');
+const named = process.argv.slice(2).filter((arg) => arg !== '--wasm');
 const files = named.length > 0
   ? named.map((file) => path.resolve(file))
   : fs.readdirSync(dir).filter((name) => name.endsWith('.test.js')).sort().map((name) => path.join(dir, name));
 
 const env = { ...process.env };
-env.CELLDELTA_NATIVE ||= path.join(root, 'build', 'Release', 'celldelta.node');
+if (wasm) env.CELLDELTA_WASM = '1';
+if (env.CELLDELTA_WASM !== '1') env.CELLDELTA_NATIVE ||= path.join(root, 'build', 'Release', 'celldelta.node');
 
 const result = spawnSync(process.execPath, ['--test', ...files], { cwd: root, env, stdio: 'inherit' });
 if (result.error) throw result.error;

@@ -35,8 +35,11 @@ Result<CallFrame<N>> fetchCall(napi_env env, napi_callback_info info) {
 namespace detail {
 
 // body() returns a Result; a C++ exception escaping it becomes its error.
+// Built without exceptions there is nothing to catch: the steps that may
+// run out of memory on a frame's path ask for the room first.
 template <class Body>
 auto guarded(Body& body) noexcept -> decltype(body()) {
+#if defined(__cpp_exceptions)
   try {
     return body();
   } catch (const std::bad_alloc&) {
@@ -44,6 +47,9 @@ auto guarded(Body& body) noexcept -> decltype(body()) {
   } catch (const std::exception& failure) {
     return std::unexpected(BindingError(BindingStatus::GenericFailure, failure.what()));
   }
+#else
+  return body();
+#endif
 }
 
 }  // namespace detail

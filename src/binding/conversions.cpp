@@ -189,7 +189,9 @@ std::string_view typedArrayName(napi_typedarray_type type) noexcept {
 // whether a reference could be made to it, which Node-API refuses for the
 // primitives that are not symbols, and otherwise as no typed array. The type
 // is asked rather than the host: the module declares a Node-API version
-// under which the host makes references to anything.
+// under which the host makes references to anything. An object that is no
+// typed array is an invalid argument whatever the host answered (Node says
+// so; the runtime for WebAssembly says GenericFailure for a DataView).
 BindingError notATypedArray(napi_env env, napi_value value, napi_status infoStatus) {
   napi_valuetype type = napi_undefined;
   constexpr std::string_view kNoReference = "Failed to create reference from TypedArray";
@@ -198,6 +200,8 @@ BindingError notATypedArray(napi_env env, napi_value value, napi_status infoStat
   const bool referable = type == napi_object || type == napi_function || type == napi_symbol ||
                          type == napi_external;
   if (!referable) return BindingError(BindingStatus::InvalidArg, kNoReference);
+  bool typedArray = true;
+  if (napi_is_typedarray(env, value, &typedArray) == napi_ok && !typedArray) infoStatus = napi_invalid_arg;
   return BindingError(infoStatus, "Get TypedArray info failed");
 }
 

@@ -6,17 +6,29 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 
 #include "binding/classes.hpp"
 #include "render/renderer_binding.hpp"
+#if !defined(CELLDELTA_NO_TERMINAL)
 #include "terminal/terminal_guard_binding.hpp"
 #include "terminal/terminal_size_binding.hpp"
+#endif
 
 namespace celldelta::binding {
 namespace {
 
 // What the module exports, read in full by every environment that loads it.
 // One line per entry; the order of each list is the order of definition.
+// A build without a terminal (WebAssembly) exports the renderer alone; the
+// package gives it the terminal half written in JavaScript.
+#if defined(CELLDELTA_NO_TERMINAL)
+constexpr std::span<const ExportEntry> kExportList{};
+
+constexpr ClassEntry kClassTable[] = {
+    {"Renderer", kRendererProperties},
+};
+#else
 constexpr ExportEntry kExportList[] = {
     {"terminalSize", makeTerminalSizeFunction},
 };
@@ -25,6 +37,7 @@ constexpr ClassEntry kClassTable[] = {
     {"Renderer", kRendererProperties},
     {"TerminalGuard", kTerminalGuardProperties},
 };
+#endif
 
 static_assert(std::ranges::all_of(kClassTable, hasOneConstructor),
               "every class needs exactly one constructor entry");
@@ -43,7 +56,14 @@ extern "C" __attribute__((visibility("default"))) std::int32_t node_api_module_g
   return NAPI_VERSION_EXPERIMENTAL;
 }
 
-extern "C" __attribute__((visibility("default"))) napi_value napi_register_module_v1(
+// The runtime for WebAssembly looks for its own name of the same entry.
+#if defined(__wasm__)
+#define CELLDELTA_MODULE_ENTRY napi_register_wasm_v1
+#else
+#define CELLDELTA_MODULE_ENTRY napi_register_module_v1
+#endif
+
+extern "C" __attribute__((visibility("default"))) napi_value CELLDELTA_MODULE_ENTRY(
     napi_env env, napi_value exports) {
   using namespace celldelta::binding;
   return registerModule(env, exports, kExportList, kClassTable);

@@ -18,6 +18,17 @@ namespace celldelta {
 // encoder draws every character it writes and can hold none.
 enum class Newlines { possible, none };
 
+// Workers write to the one stream from threads of their own; a build for a
+// target without threads (WebAssembly) has nobody to keep out.
+#if defined(__wasm__) && !defined(_REENTRANT)
+struct StreamMutex {
+  void lock() noexcept {}
+  void unlock() noexcept {}
+};
+#else
+using StreamMutex = std::recursive_mutex;
+#endif
+
 class OutputStream {
  public:
   static constexpr std::size_t kBufferSize = 1024;
@@ -45,7 +56,7 @@ class OutputStream {
   std::expected<void, OsError> sendStraight(std::string_view data);
 
   int fd_;
-  std::recursive_mutex mutex_;  // reentrant: a holder may take it again
+  StreamMutex mutex_;  // reentrant: a holder may take it again
   std::size_t fill_ = 0;
   char buffer_[kBufferSize];
 };

@@ -11,10 +11,13 @@
 //    CSI K, and the shorter of the two is kept.
 #include "render/compact_encoder.hpp"
 
+#include "render/allocation.hpp"
+
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <string>
@@ -66,23 +69,41 @@ class Writer {
   void put(std::string_view bytes) { advance(update_bytes::put(room(bytes.size()), bytes)); }
   std::size_t size() const { return static_cast<std::size_t>(at_ - begin_); }
   void cut(std::size_t size) { at_ = begin_ + size; }
-  void finish() { s_.resize(size()); }
+  void finish() { s_.resize(failed_ ? 0 : size()); }
+  // Whether a growth found no memory; what was written since is lost.
+  bool failed() const noexcept { return failed_; }
 
  private:
   void grow(std::size_t n) {
     const std::size_t used = size();
     // The storage kept from the updates before, at once, before doubling.
     const std::size_t size = std::max({2 * s_.size(), used + n, s_.capacity(), std::size_t{8192}});
+    if (failed_ || !allocation::roomFor(size)) return discardFrom(n);
     s_.resize_and_overwrite(size, [](char*, std::size_t all) { return all; });
     begin_ = s_.data();
     end_ = begin_ + s_.size();
     at_ = begin_ + used;
   }
 
+  // Without the room the pass still runs to its end, into storage that
+  // nobody reads: the string's own when it is large enough, else a sink.
+  void discardFrom(std::size_t n) {
+    failed_ = true;
+    static char sink[kSinkBytes];
+    const bool own = s_.size() >= n;
+    // One piece is a few escape sequences, a link's URI or a row's text.
+    if (!own && n > kSinkBytes) std::abort();
+    begin_ = own ? s_.data() : sink;
+    end_ = begin_ + (own ? s_.size() : kSinkBytes);
+    at_ = begin_;
+  }
+
+  static constexpr std::size_t kSinkBytes = 1 << 20;
   std::string& s_;
   char* begin_;
   char* end_;
   char* at_;
+  bool failed_ = false;
 };
 
 // Room one cell may take besides link and cluster text: a move, an SGR
@@ -158,6 +179,7 @@ class CompactPass {
     if (t_.link != 0) out_.put(kLinkClose);
     if (lastCell) out_.put(last_cell::kAutowrapOn);
     out_.finish();
+    if (out_.failed()) renderer_.noteOutOfMemory();
     return PassResult{t_.written < 0x80 ? UpdateCharacters::ascii : UpdateCharacters::beyondAscii,
                       changed_ == total};
   }
@@ -446,7 +468,7 @@ class CompactPass {
     t_.link = 0;
   }
 
-  const Renderer& renderer_;
+  Renderer& renderer_;
   const std::uint32_t* in_;
   std::uint32_t* stored_;
   std::uint32_t width_;
@@ -481,6 +503,13 @@ UpdateCharacters encodeChanged(Renderer& renderer, const std::uint32_t* in) {
     const scroll::Frame stored{renderer.previousFrame().words().data(), renderer.width(), renderer.height(), kW};
     plan = scroll::plan(next, stored, Layout::kBlank, renderer.rowOffset(), renderer.scrollScratch(),
                         scrollMethod(renderer));
+    // Trying the scroll keeps a copy of the stored frame; without the room
+    // for it the update is made the one way.
+    const std::size_t copyBytes = stored.width * std::size_t{stored.height} * kW * sizeof(std::uint32_t);
+    if (plan && renderer.scrollScratch().storedBefore.capacity() * sizeof(std::uint32_t) < copyBytes &&
+        !allocation::roomFor(copyBytes)) {
+      plan.reset();
+    }
   }
   std::optional<PassResult> result;
   if (!plan) {
@@ -516,15 +545,19 @@ std::expected<Update, EncodeError> encodeCompactUpdate(Renderer& renderer, std::
   if (cells.size() / words < total) return std::unexpected(CellArrayTooShort{total * words, cells.size()});
   std::string& update = renderer.updateBuffer();
   UpdateCharacters characters = UpdateCharacters::ascii;
-  try {
-    renderer.startUpdate();
-    const std::uint32_t* stored = renderer.previousFrame().words().data();
-    const auto frameWords = static_cast<std::size_t>(total * words);
-    if (total != 0 && firstDifference(cells.data(), stored, frameWords) != frameWords) {
-      characters = renderer.options().layout == Layout::basic ? encodeChanged<BasicLayout>(renderer, cells.data())
-                                                              : encodeChanged<RgbLayout>(renderer, cells.data());
-    }
-  } catch (const std::bad_alloc&) {
+  const bool made = allocation::catchingOutOfMemory(
+      [&] {
+        renderer.startUpdate();
+        const std::uint32_t* stored = renderer.previousFrame().words().data();
+        const auto frameWords = static_cast<std::size_t>(total * words);
+        if (total != 0 && firstDifference(cells.data(), stored, frameWords) != frameWords) {
+          characters = renderer.options().layout == Layout::basic ? encodeChanged<BasicLayout>(renderer, cells.data())
+                                                                  : encodeChanged<RgbLayout>(renderer, cells.data());
+        }
+        return !renderer.takeOutOfMemory();
+      },
+      [] { return false; });
+  if (!made) {
     renderer.forgetScreen();
     return std::unexpected(UpdateAllocationError{renderer.width(), renderer.height()});
   }

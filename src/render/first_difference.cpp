@@ -33,6 +33,8 @@ Search chooseSearch() noexcept {
   return search::hasAvx2() ? search::firstDifferenceAvx2 : search::firstDifferenceSse2;
 #elif defined(__aarch64__)
   return search::firstDifferenceNeon;
+#elif defined(__wasm_simd128__)
+  return search::firstDifferenceWasm;
 #else
   return search::firstDifferencePortable;
 #endif

@@ -28,6 +28,9 @@ std::size_t firstDifferenceSse2(const std::uint32_t* a, const std::uint32_t* b,
 #elif defined(__aarch64__)
 std::size_t firstDifferenceNeon(const std::uint32_t* a, const std::uint32_t* b,
                                 std::size_t count) noexcept;
+#elif defined(__wasm_simd128__)
+std::size_t firstDifferenceWasm(const std::uint32_t* a, const std::uint32_t* b,
+                                std::size_t count) noexcept;
 #endif
 }  // namespace search
 

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "render/compact_encoder.hpp"
+#include "render/allocation.hpp"
 #include "render/first_difference.hpp"
 #include "render/glyph.hpp"
 #include "render/grid_position.hpp"
@@ -224,6 +225,10 @@ UpdateCharacters encodeChanges(Renderer& renderer, const std::uint32_t* in, std:
   for (std::uint64_t i = skipUnchanged(in, stored, 0, total); i < total;) {
     const std::size_t used = update.size();
     const std::size_t room = std::max(update.capacity(), 2 * used + kMaxCellBytes);
+    if (room > update.capacity() && !allocation::roomFor(room)) {
+      renderer.noteOutOfMemory();
+      break;
+    }
     update.resize_and_overwrite(room, [&](char* data, std::size_t size) {
       char* end = encode(data + used, data + size - kMaxCellBytes, i, total, in, stored,
                          renderer.rowOffset(), state);
@@ -258,10 +263,16 @@ std::expected<Update, EncodeError> encodeCompactSynchronized(Renderer& renderer,
   auto update = encodeCompactUpdate(renderer, cells);
   if (!update || !renderer.options().synchronized || update->bytes.empty()) return update;
   std::string& bytes = renderer.updateBuffer();
-  try {
-    bytes.insert(0, kSynchronizedStart);
-    bytes.append(kSynchronizedEnd);
-  } catch (const std::bad_alloc&) {
+  const std::size_t wrapped = bytes.size() + kSynchronizedStart.size() + kSynchronizedEnd.size();
+  const bool made = allocation::catchingOutOfMemory(
+      [&] {
+        if (wrapped > bytes.capacity() && !allocation::roomFor(wrapped)) return false;
+        bytes.insert(0, kSynchronizedStart);
+        bytes.append(kSynchronizedEnd);
+        return true;
+      },
+      [] { return false; });
+  if (!made) {
     renderer.forgetScreen();
     return std::unexpected(UpdateAllocationError{renderer.width(), renderer.height()});
   }
@@ -280,21 +291,34 @@ std::expected<Update, EncodeError> encodeUpdate(Renderer& renderer,
   if (renderer.options().compact) return encodeCompactSynchronized(renderer, cells);
   std::string& update = renderer.updateBuffer();
   UpdateCharacters characters = UpdateCharacters::ascii;
-  try {
-    renderer.startUpdate();
-    update.reserve(8192);
-    update.append(kReset);
-    const bool lastCell = renderer.options().windowsConsole && drawsLastCell(renderer, cells.data());
-    if (lastCell) update.append(last_cell::kAutowrapOff);
-    if (total != 0) characters = encoderFor(renderer.options())(renderer, cells.data(), total, update);
-    if (lastCell) update.append(last_cell::kAutowrapOn);
-    // A terminal that has the mode paints nothing until the end; an update
-    // that draws nothing stays the reset alone.
-    if (renderer.options().synchronized && update.size() > kReset.size()) {
-      update.insert(0, kSynchronizedStart);
-      update.append(kSynchronizedEnd);
-    }
-  } catch (const std::bad_alloc&) {
+  const bool made = allocation::catchingOutOfMemory(
+      [&] {
+        renderer.startUpdate();
+        constexpr std::size_t kFirstRoom = 8192;
+        if (update.capacity() < kFirstRoom && !allocation::roomFor(kFirstRoom)) return false;
+        update.reserve(kFirstRoom);
+        update.append(kReset);
+        const bool lastCell = renderer.options().windowsConsole && drawsLastCell(renderer, cells.data());
+        if (lastCell) update.append(last_cell::kAutowrapOff);
+        if (total != 0) characters = encoderFor(renderer.options())(renderer, cells.data(), total, update);
+        if (renderer.takeOutOfMemory()) return false;
+        if (lastCell) {
+          const std::size_t ended = update.size() + last_cell::kAutowrapOn.size();
+          if (ended > update.capacity() && !allocation::roomFor(ended)) return false;
+          update.append(last_cell::kAutowrapOn);
+        }
+        // A terminal that has the mode paints nothing until the end; an update
+        // that draws nothing stays the reset alone.
+        if (renderer.options().synchronized && update.size() > kReset.size()) {
+          const std::size_t wrapped = update.size() + kSynchronizedStart.size() + kSynchronizedEnd.size();
+          if (wrapped > update.capacity() && !allocation::roomFor(wrapped)) return false;
+          update.insert(0, kSynchronizedStart);
+          update.append(kSynchronizedEnd);
+        }
+        return true;
+      },
+      [] { return false; });
+  if (!made) {
     // Cells stored so far were never written anywhere.
     renderer.forgetScreen();
     return std::unexpected(UpdateAllocationError{renderer.width(), renderer.height()});

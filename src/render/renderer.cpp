@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "render/allocation.hpp"
+
 namespace celldelta {
 
 std::expected<Renderer, FrameAllocationError> Renderer::create(std::uint16_t width,
@@ -77,7 +79,8 @@ void Renderer::startUpdate() {
   recentSizes_[nextRecent_] = update_.size();
   nextRecent_ = (nextRecent_ + 1) % kRecentUpdates;
   const std::size_t largest = *std::ranges::max_element(recentSizes_);
-  if (update_.capacity() > kKeptAnyway && update_.capacity() > kSlack * largest) {
+  if (update_.capacity() > kKeptAnyway && update_.capacity() > kSlack * largest &&
+      allocation::roomFor(largest)) {
     std::string smaller;
     smaller.reserve(largest);
     update_.swap(smaller);

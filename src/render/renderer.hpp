@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "render/cell_grid.hpp"
@@ -81,6 +82,13 @@ class Renderer {
   bool rowsInPlace() const noexcept { return rowsInPlace_; }
   void setRowsInPlace() noexcept { rowsInPlace_ = true; }
 
+  // A growth on the update's path found no memory (asked only in builds
+  // without exceptions): the encoder stops, and the update fails as it does
+  // when the allocation throws.
+  void noteOutOfMemory() noexcept { outOfMemory_ = true; }
+  bool outOfMemory() const noexcept { return outOfMemory_; }
+  bool takeOutOfMemory() noexcept { return std::exchange(outOfMemory_, false); }
+
   // Storage the scroll search keeps from frame to frame.
   scroll::Scratch& scrollScratch() noexcept { return scrollScratch_; }
 
@@ -135,6 +143,7 @@ class Renderer {
   std::uint16_t height_;
   std::uint16_t rowOffset_ = 0;
   bool rowsInPlace_ = true;
+  bool outOfMemory_ = false;
   scroll::Scratch scrollScratch_;
 };
 

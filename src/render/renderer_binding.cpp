@@ -13,6 +13,7 @@
 #include "binding/conversions.hpp"
 #include "binding/results.hpp"
 #include "output/output_stream.hpp"
+#include "render/allocation.hpp"
 #include "render/frame_encoder.hpp"
 #include "render/renderer.hpp"
 #include "render/renderer_options_binding.hpp"
@@ -282,14 +283,17 @@ Result<napi_value> renderToStdout(napi_env env, napi_callback_info info) {
 // refuses a string beyond its length limit (2^29 - 24 characters) or when
 // out of memory, and making the UTF-16 form may run out too.
 Result<napi_value> updateString(napi_env env, const Update& update, std::u16string& scratch) {
-  try {
-    const bool ascii = update.characters == UpdateCharacters::ascii;
-    if (auto made = ascii ? latin1StringResult(env, update.bytes)
-                          : utf16StringResult(env, widenUtf8(update.bytes, scratch))) {
-      return made;
-    }
-  } catch (const std::bad_alloc&) {
-  }
+  auto made = allocation::catchingOutOfMemory(
+      [&]() -> Result<napi_value> {
+        if (update.characters == UpdateCharacters::ascii) return latin1StringResult(env, update.bytes);
+        const std::size_t unitBytes = update.bytes.size() * sizeof(char16_t);
+        if (scratch.capacity() < update.bytes.size() && !allocation::roomFor(unitBytes)) {
+          return std::unexpected(BindingError(BindingStatus::GenericFailure, ""));
+        }
+        return utf16StringResult(env, widenUtf8(update.bytes, scratch));
+      },
+      []() -> Result<napi_value> { return std::unexpected(BindingError(BindingStatus::GenericFailure, "")); });
+  if (made) return made;
   return std::unexpected(BindingError(
       BindingStatus::GenericFailure,
       "Failed to make the update string of " + std::to_string(update.bytes.size()) + " bytes"));

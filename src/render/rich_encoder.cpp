@@ -12,6 +12,7 @@
 
 #include "render/cell_style.hpp"
 #include "render/colour_depth.hpp"
+#include "render/allocation.hpp"
 #include "render/first_difference.hpp"
 #include "render/glyph.hpp"
 #include "render/grid_position.hpp"
@@ -437,6 +438,11 @@ UpdateCharacters encodeLayout(Renderer& renderer, const std::uint32_t* in, std::
   const auto encodeInto = [&](std::uint64_t& i) {
     const std::size_t used = update.size();
     const std::size_t room = std::max(update.capacity(), 2 * used + 2 * kMaxCellBytes);
+    if (room > update.capacity() && !allocation::roomFor(room)) {
+      renderer.noteOutOfMemory();
+      i = total;
+      return;
+    }
     update.resize_and_overwrite(room, [&](char* data, std::size_t size) {
       char* end = encodeCells<L, D>(data + used, data + size - kMaxCellBytes, i, total, in, stored, context,
                                  trackers, walk);

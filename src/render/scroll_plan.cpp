@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "render/allocation.hpp"
+
 namespace celldelta::scroll {
 namespace {
 
@@ -114,6 +116,11 @@ std::optional<Plan> plan(const Frame& next, const Frame& stored, std::span<const
   for (std::uint32_t k = 0; k < samples; ++k) {
     columns[k] = samples == 1 ? 0 : static_cast<std::uint32_t>(std::uint64_t{k} * (next.width - 1) / (samples - 1));
   }
+  // Without room for the prints there is no scroll, only an update made
+  // the other way.
+  const std::size_t printBytes = std::size_t{h} * sizeof(s.newPrints[0]);
+  if (s.newPrints.capacity() < h && !allocation::roomFor(printBytes)) return std::nullopt;
+  if (s.storedPrints.capacity() < h && !allocation::roomFor(printBytes)) return std::nullopt;
   s.newPrints.resize(h);
   for (std::uint32_t y = 0; y < h; ++y) s.newPrints[y] = fingerprint(next, y, columns, samples);
   // The stored frame is the frame of the update before, whose prints were

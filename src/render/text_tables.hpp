@@ -27,12 +27,16 @@ class TextTable {
     if (texts_.size() >= kMaxEntries) return std::nullopt;
     texts_.emplace_back(text);
     const auto id = static_cast<std::uint32_t>(texts_.size());
+#if defined(__cpp_exceptions)
     try {
       ids_.emplace(texts_.back(), id);
     } catch (...) {
       texts_.pop_back();
       throw;
     }
+#else
+    ids_.emplace(texts_.back(), id);
+#endif
     bytes_ += 2 * (texts_.back().capacity() + 1) + kEntryOverhead;
     return id;
   }

@@ -34,19 +34,6 @@ inline std::size_t decodeOne(const unsigned char* in, char16_t*& out) noexcept {
   return 4;
 }
 
-// The same inside a vector step, where more bytes follow than any character
-// takes: two- and three-byte characters (Greek, box drawing, CJK) come mixed
-// in no order a processor could guess, so both are worked out and one kept.
-inline std::size_t decodeWithin(const unsigned char* in, char16_t*& out) noexcept {
-  const unsigned lead = in[0];
-  if (lead >= 0xF0) return decodeOne(in, out);
-  const bool three = lead >= 0xE0;
-  const unsigned ofTwo = (lead & 0x1Fu) << 6 | (in[1] & 0x3Fu);
-  const unsigned ofThree = (lead & 0x0Fu) << 12 | (in[1] & 0x3Fu) << 6 | (in[2] & 0x3Fu);
-  *out++ = static_cast<char16_t>(three ? ofThree : ofTwo);
-  return three ? 3 : 2;
-}
-
 }  // namespace
 
 // Eight bytes at a time while they are ASCII (the compiler widens those
@@ -72,6 +59,23 @@ std::size_t portable(const char* bytes, std::size_t size, char16_t* out) noexcep
 }
 
 #if defined(__x86_64__)
+
+namespace {
+
+// The same inside a vector step, where more bytes follow than any character
+// takes: two- and three-byte characters (Greek, box drawing, CJK) come mixed
+// in no order a processor could guess, so both are worked out and one kept.
+inline std::size_t decodeWithin(const unsigned char* in, char16_t*& out) noexcept {
+  const unsigned lead = in[0];
+  if (lead >= 0xF0) return decodeOne(in, out);
+  const bool three = lead >= 0xE0;
+  const unsigned ofTwo = (lead & 0x1Fu) << 6 | (in[1] & 0x3Fu);
+  const unsigned ofThree = (lead & 0x0Fu) << 12 | (in[1] & 0x3Fu) << 6 | (in[2] & 0x3Fu);
+  *out++ = static_cast<char16_t>(three ? ofThree : ofTwo);
+  return three ? 3 : 2;
+}
+
+}  // namespace
 
 bool hasAvx2() noexcept { return __builtin_cpu_supports("avx2"); }
 

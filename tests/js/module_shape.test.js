@@ -12,20 +12,23 @@ const { runScenario } = require('./lib/terminal.js');
 const { Renderer, TerminalGuard, terminalSize, MODULE_FILE, INDEX } = native;
 const EXPORTS = ['terminalSize', 'Renderer', 'TerminalGuard'];
 
+// The WebAssembly build is no shared object to load again.
+const NATIVE_ONLY = { skip: MODULE_FILE === undefined && 'the WebAssembly build is loaded' };
+
 function freshLoad(exportsObject) {
   const holder = { exports: exportsObject };
   process.dlopen(holder, MODULE_FILE);
   return holder.exports;
 }
 
-test('a fresh load defines exactly the module exports, on the object it was given', () => {
+test('a fresh load defines exactly the module exports, on the object it was given', NATIVE_ONLY, () => {
   const given = {};
   assert.equal(freshLoad(given), given);
   assert.deepEqual(Object.keys(given), EXPORTS);
   for (const name of EXPORTS) assert.notEqual(given[name], native[name], `every load makes its own ${name}`);
 });
 
-test('properties already on the exports object stay; one named terminalSize is overwritten', () => {
+test('properties already on the exports object stay; one named terminalSize is overwritten', NATIVE_ONLY, () => {
   const loaded = freshLoad({ before: 1, terminalSize: 2 });
   assert.deepEqual(Object.keys(loaded), ['before', ...EXPORTS]);
   assert.equal(loaded.before, 1);
@@ -34,7 +37,7 @@ test('properties already on the exports object stay; one named terminalSize is o
 
 test('the package entry re-exports exactly the module exports', () => {
   const entry = require(INDEX);
-  assert.deepEqual(Object.keys(entry), Object.keys(freshLoad({})));
+  assert.deepEqual(Object.keys(entry), MODULE_FILE === undefined ? EXPORTS : Object.keys(freshLoad({})));
   for (const name of EXPORTS) assert.equal(entry[name], native[name], name);
 });
 
@@ -114,10 +117,29 @@ test('a worker loading the module after the main thread gets its own working exp
   });
 });
 
+// The package entry and its loader in a folder of their own.
+function copyEntry(dir) {
+  const root = path.dirname(INDEX);
+  fs.copyFileSync(INDEX, path.join(dir, 'index.js'));
+  for (const folder of ['loader', 'terminal']) {
+    fs.cpSync(path.join(root, 'lib', folder), path.join(dir, 'lib', folder), { recursive: true });
+  }
+}
+
+// The WebAssembly build (module and runtime) of this clone, if it was made.
+const WASM_BUILD = path.join(path.dirname(INDEX), 'build-wasm', 'Release');
+const HAVE_WASM = fs.existsSync(path.join(WASM_BUILD, 'celldelta.wasm'));
+
+function entryEnv(vars) {
+  const env = { ...process.env, ...vars };
+  for (const [name, value] of Object.entries(env)) if (value === undefined) delete env[name];
+  return env;
+}
+
 test('the entry explains why it has no module to give', async (t) => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'celldelta-entry-'));
   t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
-  fs.copyFileSync(INDEX, path.join(dir, 'index.js'));
+  copyEntry(dir);
   const broken = path.join(dir, 'broken.node');
   fs.writeFileSync(broken, 'not a module');
   // [what, CELLDELTA_NATIVE, what standard error must say]
@@ -135,8 +157,7 @@ test('the entry explains why it has no module to give', async (t) => {
         fs.mkdirSync(path.dirname(prebuiltFile), { recursive: true });
         fs.copyFileSync(prebuilt, prebuiltFile);
       }
-      const env = { ...process.env, CELLDELTA_NATIVE: override };
-      if (override === undefined) delete env.CELLDELTA_NATIVE;
+      const env = entryEnv({ CELLDELTA_NATIVE: override, CELLDELTA_WASM: undefined });
       const run = () =>
         execFileSync(process.execPath, ['-e', 'require("./index.js")'], { cwd: dir, env, stdio: 'pipe' });
       assert.throws(run, (error) => {
@@ -147,37 +168,40 @@ test('the entry explains why it has no module to give', async (t) => {
   }
 });
 
-test('the entry loads CELLDELTA_NATIVE, else the prebuilt module, else the build', async (t) => {
+test('the entry loads CELLDELTA_NATIVE, else the prebuilt module, else the build, else WebAssembly', { skip: !HAVE_WASM && 'no WebAssembly build' }, async (t) => {
   const GOOD = 'good';
   const BROKEN = 'broken';
-  // [what, CELLDELTA_NATIVE, prebuilds/<target>, build/Release, which one loads]
+  const NATIVE_MODULE = path.join(path.dirname(INDEX), 'build', 'Release', 'celldelta.node');
+  // [what, CELLDELTA_NATIVE, prebuilds/<target>, build/Release, which one loads, CELLDELTA_WASM]
   const cases = [
     ['a prebuilt module wins over a build', undefined, GOOD, BROKEN, 'prebuilds'],
     ['a build stands in for a prebuilt module that cannot load', undefined, BROKEN, GOOD, 'build'],
     ['a build alone', undefined, undefined, GOOD, 'build'],
     ['CELLDELTA_NATIVE wins over both', 'override.node', BROKEN, BROKEN, 'override.node'],
+    ['WebAssembly where no native module loads', undefined, BROKEN, undefined, 'wasm'],
+    ['CELLDELTA_WASM=1 wins over every native module', 'override.node', GOOD, GOOD, 'wasm', '1'],
   ];
-  for (const [what, override, prebuilt, built, expected] of cases) {
+  for (const [what, override, prebuilt, built, expected, wasm] of cases) {
     await t.test(what, (tt) => {
       const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'celldelta-entry-'));
       tt.after(() => fs.rmSync(dir, { recursive: true, force: true }));
-      fs.copyFileSync(INDEX, path.join(dir, 'index.js'));
+      copyEntry(dir);
+      fs.cpSync(WASM_BUILD, path.join(dir, 'prebuilds', 'wasm32'), { recursive: true });
       const place = (file, kind) => {
         if (kind === undefined) return;
         fs.mkdirSync(path.dirname(file), { recursive: true });
-        if (kind === GOOD) fs.copyFileSync(MODULE_FILE, file);
+        if (kind === GOOD) fs.copyFileSync(NATIVE_MODULE, file);
         else fs.writeFileSync(file, 'not a module');
       };
       place(path.join(dir, 'prebuilds', `${process.platform}-${process.arch}`, 'celldelta.node'), prebuilt);
       place(path.join(dir, 'build', 'Release', 'celldelta.node'), built);
       if (override) place(path.join(dir, override), GOOD);
-      const env = { ...process.env, CELLDELTA_NATIVE: override && path.join(dir, override) };
-      if (!override) delete env.CELLDELTA_NATIVE;
+      const env = entryEnv({ CELLDELTA_NATIVE: override && path.join(dir, override), CELLDELTA_WASM: wasm });
       const out = execFileSync(
         process.execPath,
         ['-e', `const m = require("./index.js");
           const loaded = Object.keys(require.cache).find((f) => f.endsWith(".node"));
-          console.log(Object.keys(m).join(), new m.Renderer(3, 2).width, require("node:path").relative(__dirname, loaded).split("/")[0])`],
+          console.log(Object.keys(m).join(), new m.Renderer(3, 2).width, loaded ? require("node:path").relative(__dirname, loaded).split("/")[0] : "wasm")`],
         { cwd: dir, env },
       );
       assert.equal(out.toString(), `terminalSize,Renderer,TerminalGuard 3 ${expected}\n`);

@@ -58,7 +58,7 @@ function cleanEnv(extra = {}) {
   const keep = new Set(['npm_config_cache', 'npm_config_registry', 'npm_config_userconfig']);
   const env = {};
   for (const [key, value] of Object.entries(process.env)) {
-    if (key === 'CELLDELTA_NATIVE' || key === 'CXX' || (key.toLowerCase().startsWith('npm_') && !keep.has(key.toLowerCase()))) continue;
+    if (key === 'CELLDELTA_NATIVE' || key === 'CELLDELTA_WASM' || key === 'CXX' || (key.toLowerCase().startsWith('npm_') && !keep.has(key.toLowerCase()))) continue;
     env[key] = value;
   }
   return { ...env, ...extra };
@@ -129,6 +129,7 @@ test('the packed package installs with npm 12 and no build tools, and works at o
   const files = packed.files.map((f) => f.path);
   for (const needed of ['package.json', 'index.js', 'index.mjs', 'index.d.ts', 'index.d.mts', 'CMakeLists.txt',
     'scripts/build.js', 'prebuilds/linux-x64/celldelta.node', 'prebuilds/linux-arm64/celldelta.node',
+    'prebuilds/wasm32/celldelta.wasm', 'prebuilds/wasm32/emnapi.cjs', 'prebuilds/wasm32/emnapi.LICENSE', 'lib/loader/index.js',
     'examples/demo.js', 'examples/lib/options.js', 'src/render/char_width_table.inc',
     'src/render/frame_encoder.cpp', 'src/module/module_entry.cpp']) {
     assert.ok(files.includes(needed), `the package lacks ${needed}`);
@@ -205,10 +206,27 @@ test('the packed package installs with npm 12 and no build tools, and works at o
     assert.ok(!out.includes('\x1b'), 'no escape sequence in a pipe');
   });
 
-  await t.test('with no prebuilt binary that loads, require names the command that builds from source, and it works', async (tt) => {
+  await t.test('with no prebuilt binary that loads, require takes the WebAssembly build, else names the command that builds from source, and it works', async (tt) => {
     const script = path.join(installed, 'scripts', 'build.js');
     const prebuilt = path.join(installed, 'prebuilds', TARGET, 'celldelta.node');
     const good = fs.readFileSync(prebuilt);
+    const wasmDir = path.join(installed, 'prebuilds', 'wasm32');
+    const wasmAside = `${wasmDir}.aside`;
+
+    await tt.test('require falls back to the WebAssembly build, with no word on standard error', () => {
+      for (const binary of [undefined, Buffer.from('not a module')]) {
+        if (binary) fs.writeFileSync(prebuilt, binary);
+        else fs.rmSync(prebuilt, { force: true });
+        const r = spawn(process.execPath, ['-e', REQUIRE_SCRIPT], { cwd: project, env: { PATH } });
+        assert.equal(r.status, 0, r.stderr);
+        assert.equal(r.stderr, '');
+        const drawn = JSON.parse(r.stdout);
+        assert.deepEqual(drawn.loaded, []);
+        assert.equal(drawn.update, '\x1b[0m\x1b[1;1Hhi');
+      }
+      // The rest is about a package without it.
+      fs.renameSync(wasmDir, wasmAside);
+    });
     const oldCmake = path.join(dir, 'old-cmake');
     fs.writeFileSync(oldCmake, '#!/bin/sh\necho "cmake version 3.22.1"\n', { mode: 0o755 });
     const cmake = which('cmake');
@@ -260,6 +278,7 @@ test('the packed package installs with npm 12 and no build tools, and works at o
       assert.deepEqual(drawn.loaded, [path.join(installed, 'build', 'Release', 'celldelta.node')]);
       assert.equal(drawn.update, '\x1b[0m\x1b[1;1Hhi');
       fs.writeFileSync(prebuilt, good);
+      fs.renameSync(wasmAside, wasmDir);
     });
   });
 });

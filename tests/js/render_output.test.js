@@ -7,7 +7,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { spawn, spawnSync } = require('node:child_process');
-const { Renderer } = require('./lib/native.js');
+const { Renderer, WASM } = require('./lib/native.js');
 const { frameSequence, expectedUpdates } = require('./lib/frames.js');
 const { workerUpdates } = require('./lib/workers.js');
 
@@ -97,7 +97,12 @@ function splitByWorker(out, expected) {
   return order;
 }
 
-test('frames rendered by four worker threads at once arrive each in one piece', (t) => {
+// Each worker has a WebAssembly instance of its own, with no lock shared
+// between them: a write that a full pipe cuts in two may let another
+// worker's update in (docs/platforms.md).
+const ONE_LOCK = { skip: WASM && 'WebAssembly workers share no output lock' };
+
+test('frames rendered by four worker threads at once arrive each in one piece', ONE_LOCK, (t) => {
   const options = { workers: 4, count: 40, maxWidth: 120, maxRows: 40 };
   const expected = [0, 1, 2, 3].map((index) => workerUpdates(Renderer, index, options));
   const out = runChild('workers', options).toString();

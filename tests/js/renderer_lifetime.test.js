@@ -3,7 +3,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
-const { INDEX, Renderer } = require('./lib/native.js');
+const { INDEX, Renderer, WASM } = require('./lib/native.js');
 
 test('collected renderers give their frame storage back', () => {
   // 60 renderers of 8 MB each, dropped one after the other: without the
@@ -61,13 +61,16 @@ test('a timer loop making large renderers stays bounded without gc()', { timeout
 // frames must go while the loop runs, by collection or by dispose(), or the
 // child passes the bound (it stops there).
 const LOOP_BOUND = 768 * 2 ** 20;
+// The WebAssembly runtime finalizes only on a later turn of the event loop,
+// as FinalizationRegistry does: there only dispose() frees within the loop.
 const loops = [
-  ['dropped renderers are freed during collection, without a turn of the event loop', 'new Renderer(2000, 1000).render(cells);'],
+  ['dropped renderers are freed during collection, without a turn of the event loop', 'new Renderer(2000, 1000).render(cells);',
+    WASM && 'the WebAssembly build finalizes on a later turn of the event loop'],
   ['dispose() frees a renderer that is still reachable', 'const r = new Renderer(2000, 1000); r.render(cells); r.dispose(); kept.push(r);'],
   ['[Symbol.dispose]() does the same', 'const r = new Renderer(2000, 1000); r[Symbol.dispose](); kept.push(r);'],
 ];
-for (const [name, body] of loops) {
-  test(`a synchronous loop stays bounded: ${name}`, { timeout: 180_000 }, () => {
+for (const [name, body, skip = false] of loops) {
+  test(`a synchronous loop stays bounded: ${name}`, { timeout: 180_000, skip }, () => {
     const script = `
       const { Renderer } = require(${JSON.stringify(INDEX)});
       const cells = new Uint32Array(4000000).fill(120);

@@ -37,7 +37,9 @@ test('the package ships the screen entry and every module it loads', () => {
     require('celldelta/screen');
     console.log(Object.keys(require.cache).map((f) => require('node:path').relative(process.cwd(), f)).join('\\n'));
   `]).trim().split('\n');
-  for (const module of loaded.filter((file) => !file.endsWith('.node'))) assert.ok(files.has(module), `${module} is loaded but not packed`);
+  // The binary, and the WebAssembly build with its runtime, are made when packing.
+  const made = (file) => file.endsWith('.node') || file.startsWith('build-wasm/');
+  for (const module of loaded.filter((file) => !made(file))) assert.ok(files.has(module), `${module} is loaded but not packed`);
 });
 
 test('a Screen with no terminal to enter throws, and leaves no listener behind', () => {

@@ -1,0 +1,110 @@
+'use strict';
+// The WebAssembly Renderer made to behave as the native one.
+//
+// Cells: the module reads a frame from WebAssembly memory, and for a typed
+// array outside it the runtime copies the array's whole buffer into fresh
+// memory on every call. Each renderer keeps one block of its own instead, and
+// a frame is copied into it (the view alone, one memcpy) before the call.
+//
+// Memory: what a renderer holds lives in WebAssembly memory, which the
+// collector does not see, so a program that drops renderers would grow
+// without a collection to free them. Each renderer carries an ArrayBuffer as
+// large as the memory it holds: the collector counts that, and the pages of
+// an untouched buffer cost nothing. dispose() gives both back at once.
+const STAGE = Symbol('celldelta.stage');
+
+function adaptRenderer(Renderer, wasm) {
+  const proto = Renderer.prototype;
+  const { render, renderDiff, dispose } = proto;
+  const freed = new FinalizationRegistry((pointer) => wasm.free(pointer));
+
+  const heap = () => wasm.memory.buffer;
+
+  // The staging block of a renderer, at least `words` long; null when there
+  // is no memory for it (the runtime's own copy is then tried).
+  function stageFor(renderer, words) {
+    let stage = renderer[STAGE];
+    if (stage !== undefined && stage.words >= words) return stage;
+    const pointer = wasm.malloc(words * 4);
+    if (pointer === 0) return null;
+    if (stage !== undefined) {
+      freed.unregister(stage);
+      wasm.free(stage.pointer);
+    }
+    stage = { pointer, words, view: null, weight: new ArrayBuffer(2 * words * 4) };
+    freed.register(renderer, pointer, stage);
+    Object.defineProperty(renderer, STAGE, { value: stage, writable: true, configurable: true });
+    return stage;
+  }
+
+  function staged(renderer, cells) {
+    if (cells.buffer === heap()) return cells;
+    const stage = stageFor(renderer, cells.length);
+    if (stage === null) return cells;
+    let { view } = stage;
+    if (view === null || view.buffer !== heap() || view.length !== cells.length) {
+      view = stage.view = new Uint32Array(heap(), stage.pointer, cells.length);
+    }
+    view.set(cells);
+    return view;
+  }
+
+  // A Uint32Array, or an object holding one with its grid size; anything
+  // else goes to the module as it is, to be refused there.
+  function argument(renderer, cells) {
+    if (cells instanceof Uint32Array) return staged(renderer, cells);
+    if (cells === null || typeof cells !== 'object' || ArrayBuffer.isView(cells)) return cells;
+    const inner = cells.cells;
+    if (!(inner instanceof Uint32Array)) return cells;
+    return { cells: staged(renderer, inner), width: cells.width, height: cells.height };
+  }
+
+  function release(renderer) {
+    const stage = renderer[STAGE];
+    if (stage === undefined) return;
+    freed.unregister(stage);
+    wasm.free(stage.pointer);
+    renderer[STAGE] = undefined;
+  }
+
+  // Only a renderer gets a staging block; any other receiver is refused by
+  // the module as natively.
+  const replacements = {
+    render(cells) {
+      return render.call(this, this instanceof Renderer ? argument(this, cells) : cells);
+    },
+    renderDiff(cells) {
+      return renderDiff.call(this, this instanceof Renderer ? argument(this, cells) : cells);
+    },
+    dispose() {
+      const result = dispose.call(this);
+      if (this instanceof Renderer) release(this);
+      return result;
+    },
+  };
+  for (const [name, value] of Object.entries(replacements)) {
+    Object.defineProperty(proto, name, { ...Object.getOwnPropertyDescriptor(proto, name), value });
+  }
+  return constructOnly(Renderer);
+}
+
+// The runtime takes a call whose `this` is already a renderer for a
+// construction (it has no new.target to ask), so a class called without new
+// is refused here, with the words JavaScript uses for a class.
+function constructOnly(Class) {
+  const { name } = Class;
+  const Constructor = {
+    [name]: function () {
+      if (new.target === undefined) throw new TypeError(`Class constructor ${name} cannot be invoked without 'new'`);
+      return Reflect.construct(Class, arguments, new.target);
+    },
+  }[name];
+  Object.defineProperty(Constructor, 'prototype', { value: Class.prototype, writable: false });
+  Object.defineProperty(Class.prototype, 'constructor', {
+    ...Object.getOwnPropertyDescriptor(Class.prototype, 'constructor'),
+    value: Constructor,
+  });
+  return Constructor;
+}
+
+module.exports = { adaptRenderer };
