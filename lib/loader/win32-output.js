@@ -17,13 +17,16 @@
 // the next update overwrites, and a stream may keep a chunk for later.
 // Where standard output is no console (a pipe, a file), descriptor 1 is
 // written directly as on every other platform.
+const tty = require('node:tty');
 
 // The writer to use for descriptor 1: a function that takes a piece of
 // bytes (a Uint8Array, or a string) and returns how many bytes it took, or
-// null where the writes are to go to the descriptor. process.stdout is not
-// touched off Windows (making it can change the descriptor's blocking mode).
+// null where the writes are to go to the descriptor. process.stdout is made
+// only for a console: elsewhere making it can change the descriptor's
+// blocking mode, or fail (a handle of a kind Node does not expect).
 function consoleWriter({ platform = process.platform, stream } = {}) {
   if (platform !== 'win32') return null;
+  if (stream === undefined && !tty.isatty(1)) return null;
   const out = stream === undefined ? process.stdout : stream;
   if (out == null || out.isTTY !== true || typeof out.write !== 'function') return null;
   return function writeToConsole(piece) {

@@ -112,37 +112,48 @@ function framesFor(renderer, options, seed, { width, height, count }) {
 
 // Every configuration compared: each encoder, both layouts, the colour
 // depths, with and without windowsConsole (named, so that a default the
-// platform sets does not change what is compared).
-const CONFIGS = [];
-for (const windowsConsole of [false, true]) {
-  CONFIGS.push(
-    { windowsConsole },
-    { windowsConsole, synchronized: true },
-    { windowsConsole, colors: '16' },
-    { windowsConsole, compact: true },
-    { windowsConsole, compact: true, fullWidth: true },
-    { windowsConsole, layout: 'rgb' },
-    { windowsConsole, layout: 'rgb', colors: '256' },
-    { windowsConsole, layout: 'rgb', compact: true, fullWidth: true, synchronized: true },
-  );
-}
+// platform sets does not change what is compared), and two that leave it
+// to the platform. A base configuration's frames are the same whichever
+// way the option goes.
+const BASES = [
+  {},
+  { synchronized: true },
+  { colors: '16' },
+  { compact: true },
+  { compact: true, fullWidth: true },
+  { layout: 'rgb' },
+  { layout: 'rgb', colors: '256' },
+  { layout: 'rgb', compact: true, fullWidth: true, synchronized: true },
+];
+const CONFIGS = [false, true].flatMap((windowsConsole) => BASES.map((base) => ({ windowsConsole, ...base })));
+const AS_GIVEN = [BASES[0], BASES[4]];
 
 const GRID = { width: 37, height: 11, count: 40 };
 
 const keyOf = (options) => JSON.stringify(options);
 
+const asGivenKey = (options) => `as given: ${keyOf(options)}`;
+const explicitKey = (options, windowsConsole) => keyOf({ windowsConsole, ...options });
+
+function digestOf(Renderer, options, index) {
+  const renderer = new Renderer(GRID.width, GRID.height, options);
+  renderer.setRowOffset(index % 3);
+  const hash = crypto.createHash('sha256');
+  for (const cells of framesFor(renderer, options, 1000 + index, GRID)) {
+    hash.update(renderer.renderDiff(cells), 'utf8');
+    hash.update('\0');
+  }
+  return hash.digest('hex');
+}
+
 // The digest of every update each configuration makes, by renderDiff.
 function diffDigests(Renderer) {
   const digests = {};
-  for (const [index, options] of CONFIGS.entries()) {
-    const renderer = new Renderer(GRID.width, GRID.height, options);
-    renderer.setRowOffset(index % 3);
-    const hash = crypto.createHash('sha256');
-    for (const cells of framesFor(renderer, options, 1000 + index, GRID)) {
-      hash.update(renderer.renderDiff(cells), 'utf8');
-      hash.update('\0');
+  for (const [index, base] of BASES.entries()) {
+    for (const windowsConsole of [false, true]) {
+      digests[explicitKey(base, windowsConsole)] = digestOf(Renderer, { windowsConsole, ...base }, index);
     }
-    digests[keyOf(options)] = hash.digest('hex');
+    if (AS_GIVEN.includes(base)) digests[asGivenKey(base)] = digestOf(Renderer, base, index);
   }
   return digests;
 }
@@ -157,4 +168,4 @@ function renderAll(Renderer) {
   }
 }
 
-module.exports = { CONFIGS, diffDigests, renderAll };
+module.exports = { AS_GIVEN, CONFIGS, asGivenKey, diffDigests, explicitKey, renderAll };

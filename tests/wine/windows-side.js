@@ -3,8 +3,8 @@
 // package, and by Linux' Node in another, the same way:
 //   node windows-side.js <project> digests <file>   the renderDiff digests, as JSON, into <file>
 //   node windows-side.js <project> render            render() of the frames to standard output
-// Results go to files and pipes, not to a console: wine's console is no
-// Windows console.
+// Results go to files and pipes: wine's console is not a Windows console,
+// and what it shows is no byte stream to compare.
 const fs = require('node:fs');
 const { diffDigests, renderAll } = require('./frames.js');
 
@@ -16,7 +16,7 @@ const celldelta = require(entry);
 const build = Object.keys(require.cache).some((file) => file.endsWith('.node')) ? 'native' : 'wasm';
 
 if (mode === 'digests') {
-  const result = { platform: process.platform, version: process.version, build, digests: diffDigests(celldelta.Renderer) };
+  const result = { platform: process.platform, version: process.version, entry, build, digests: diffDigests(celldelta.Renderer) };
   fs.writeFileSync(out, `${JSON.stringify(result, null, 2)}\n`);
 } else if (mode === 'render') {
   renderAll(celldelta.Renderer);

@@ -21,8 +21,8 @@ const { spawnSync } = require('node:child_process');
 
 const ROOT = path.resolve(__dirname, '..', '..');
 const CACHE = path.join(process.env.XDG_CACHE_HOME || path.join(os.homedir(), '.cache'), 'celldelta-ci');
-const WINDOWS_NODES = { 20: '20', 22: '22' };
-const SIDE = path.join(__dirname, 'windows-side.js');
+const WINDOWS_MAJORS = [20, 22];
+const { AS_GIVEN, CONFIGS, asGivenKey, explicitKey } = require('./frames.js');
 
 function findWine() {
   for (const candidate of ['/usr/lib/wine/wine64', '/usr/bin/wine64', '/usr/bin/wine']) {
@@ -80,21 +80,44 @@ function packed(dir) {
   return path.join(dir, report[0].filename);
 }
 
+// The project's scripts are copied into it: run from inside this clone,
+// require('celldelta') would find the clone itself.
 function installInto(dir, tarball) {
   fs.mkdirSync(dir);
   fs.writeFileSync(path.join(dir, 'package.json'), '{"name":"consumer","version":"1.0.0","private":true}\n');
   run('npm', ['install', '--no-audit', '--no-fund', tarball], { cwd: dir });
+  for (const file of ['windows-side.js', 'frames.js']) fs.copyFileSync(path.join(__dirname, file), path.join(dir, file));
   return dir;
 }
 
-test('Windows Node 20 and 22 under wine load the WebAssembly build and draw what the Linux native build draws', {
+// A Windows console, as wine has one (its console host, drawing on a Unix
+// terminal): a pseudo-terminal around Windows' Node, read by a terminal
+// emulator. Resolves with the screen's rows once the program has ended.
+function onWineConsole(exe, args, wineEnv, { cols = 40, rows = 6 } = {}) {
+  const pty = require('@lydell/node-pty');
+  const { emulator, write } = require('../js/lib/screen.js');
+  const term = emulator({ cols, rows });
+  const child = pty.spawn(WINE, [exe, ...args], { cols, rows, env: cleanEnv(wineEnv) });
+  let output = Promise.resolve();
+  child.onData((data) => { output = output.then(() => write(term, data)); });
+  return new Promise((resolve) => child.onExit(resolve)).then(async (exit) => {
+    await output;
+    const screen = [];
+    for (let y = 0; y < rows; y++) screen.push(term.buffer.active.getLine(y).translateToString(true));
+    term.dispose();
+    return { exit, screen };
+  });
+}
+
+test('under wine: Windows Node 20 and 22 take the WebAssembly build and draw what the Linux native build draws', {
   skip: WINE ? false : 'wine64 is not installed',
-}, (t) => {
+}, async (t) => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'celldelta-wine-'));
   t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
   const tarball = packed(dir);
-  // One project for each: the package as npm installs it, no build tools used.
+  // The package as npm installs it, no build tools used.
   const project = installInto(path.join(dir, 'project'), tarball);
+  const SIDE = path.join(project, 'windows-side.js');
   const wineEnv = winePrefix();
   t.after(() => spawnSync(path.join(path.dirname(WINE), 'wineserver'), ['-k'], { env: cleanEnv(wineEnv) }));
 
@@ -103,32 +126,68 @@ test('Windows Node 20 and 22 under wine load the WebAssembly build and draw what
   run(process.execPath, [SIDE, project, 'digests', linuxDigests]);
   const linux = JSON.parse(fs.readFileSync(linuxDigests, 'utf8'));
   assert.equal(linux.build, 'native');
+  assert.ok(linux.entry.startsWith(path.join(project, 'node_modules', 'celldelta')), linux.entry);
   const linuxRender = run(process.execPath, [SIDE, project, 'render']).stdout;
   assert.ok(linuxRender.length > 100_000, `${linuxRender.length} bytes rendered`);
+  for (const options of AS_GIVEN) {
+    assert.equal(linux.digests[asGivenKey(options)], linux.digests[explicitKey(options, false)], 'off Windows the option is off');
+  }
 
-  for (const major of Object.keys(WINDOWS_NODES)) {
+  for (const major of WINDOWS_MAJORS) {
     const exe = windowsNode(major);
     const windows = (args, options = {}) => run(WINE, [exe, windowsPath(SIDE), windowsPath(project), ...args], { env: wineEnv, ...options });
 
-    const digestsFile = path.join(dir, `windows-${major}.json`);
-    const r = windows(['digests', windowsPath(digestsFile)]);
-    assert.doesNotMatch(r.stderr.toString(), /warning/i, 'loading prints nothing');
-    const result = JSON.parse(fs.readFileSync(digestsFile, 'utf8'));
-    assert.equal(result.platform, 'win32');
-    assert.match(result.version, new RegExp(`^v${major}\\.`));
-    assert.equal(result.build, 'wasm', 'no native module for win32: the WebAssembly build');
-    assert.deepEqual(result.digests, linux.digests, `Node ${result.version} on win32`);
+    await t.test(`Node ${major}: renderDiff in every configuration, by digest`, () => {
+      const digestsFile = path.join(dir, `windows-${major}.json`);
+      const r = windows(['digests', windowsPath(digestsFile)]);
+      assert.doesNotMatch(r.stderr.toString(), /warning/i, 'loading prints nothing');
+      const result = JSON.parse(fs.readFileSync(digestsFile, 'utf8'));
+      assert.equal(result.platform, 'win32');
+      assert.match(result.version, new RegExp(`^v${major}\\.`));
+      assert.equal(result.build, 'wasm', 'no native module for win32: the WebAssembly build');
+      assert.ok(result.entry.startsWith(windowsPath(path.join(project, 'node_modules', 'celldelta'))), result.entry);
+      for (const options of CONFIGS) {
+        const key = JSON.stringify(options);
+        assert.equal(result.digests[key], linux.digests[key], `${key} on ${result.version}`);
+      }
+      for (const options of AS_GIVEN) {
+        assert.equal(result.digests[asGivenKey(options)], linux.digests[explicitKey(options, true)], `on Windows ${JSON.stringify(options)} is made for a Windows console`);
+      }
+    });
 
-    // render() into a file (standard output opened on it) and into a pipe.
-    const file = path.join(dir, `render-${major}.bin`);
-    const fd = fs.openSync(file, 'w');
-    try {
-      windows(['render'], { stdio: ['ignore', fd, 'pipe'] });
-    } finally {
-      fs.closeSync(fd);
-    }
-    assert.ok(fs.readFileSync(file).equals(linuxRender), `Node ${major}: render() into a file`);
-    const piped = windows(['render'], { stdio: ['ignore', 'pipe', 'pipe'] }).stdout;
-    assert.ok(piped.equals(linuxRender), `Node ${major}: render() into a pipe, ${piped.length} bytes, Linux ${linuxRender.length}`);
+    await t.test(`Node ${major}: render() into a file and into a pipe`, () => {
+      const file = path.join(dir, `render-${major}.bin`);
+      const fd = fs.openSync(file, 'w');
+      try {
+        windows(['render'], { stdio: ['ignore', fd, 'pipe'] });
+      } finally {
+        fs.closeSync(fd);
+      }
+      assert.ok(fs.readFileSync(file).equals(linuxRender), 'into a file');
+      const piped = windows(['render'], { stdio: ['ignore', 'pipe', 'pipe'] }).stdout;
+      assert.ok(piped.equals(linuxRender), `into a pipe: ${piped.length} bytes, Linux ${linuxRender.length}`);
+    });
+
+    await t.test(`Node ${major}: on wine's console, text shows whatever the code page`, async () => {
+      // The console's code page is 437: the same text written to the
+      // descriptor directly shows as other characters, drawn through the
+      // package it shows as written.
+      const script = `
+        const { Renderer } = require(${JSON.stringify(windowsPath(path.join(project, 'node_modules', 'celldelta')))});
+        const { CellBuffer } = require(${JSON.stringify(windowsPath(path.join(project, 'node_modules', 'celldelta', 'lib', 'cells', 'index.js')))});
+        const buffer = new CellBuffer(30, 2);
+        buffer.put(0, 0, 'Grüße, Ωμέγα € ж');
+        const renderer = new Renderer(30, 2);
+        renderer.render(buffer.cells);
+        renderer.writeRaw('\x1b[2;1Hraw: ñ ü');
+        require('node:fs').writeSync(1, '\x1b[3;1Hfd: ñ ü');
+        renderer.writeRaw('\x1b[4;1H');
+      `;
+      const { exit, screen } = await onWineConsole(exe, ['-e', script], wineEnv);
+      assert.equal(exit.exitCode, 0, screen.join('\n'));
+      assert.equal(screen[0].trimEnd(), 'Grüße, Ωμέγα € ж', screen.join('\n'));
+      assert.equal(screen[1].trimEnd(), 'raw: ñ ü');
+      assert.notEqual(screen[2].trimEnd(), 'fd: ñ ü', 'the descriptor itself shows the code page');
+    });
   }
 });

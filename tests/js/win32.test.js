@@ -1,13 +1,17 @@
 'use strict';
-// The writer for a Windows console: chosen only on win32 for a terminal,
-// it writes through the tty stream, each piece whole, in order with the
-// program's own writes, and a copy of what it was given.
+// What the package does on win32, shown on Linux: the writer for a Windows
+// console (chosen only for a terminal, it writes through the tty stream,
+// each piece whole, in order with the program's own writes, and a copy of
+// what it was given), and Renderers made for a Windows console unless their
+// options say otherwise.
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
 const pty = require('@lydell/node-pty');
 const { consoleWriter } = require('../../lib/loader/win32-output.js');
+const { forPlatform } = require('../../lib/loader/win32-renderer.js');
+const native = require('./lib/native.js');
 
 const MODULE = path.resolve(__dirname, '..', '..', 'lib', 'loader', 'win32-output.js');
 
@@ -54,4 +58,40 @@ test('nowhere else: not off Windows, not for a pipe or a file, and off Windows p
     process.stdout.write(String(consoleWriter({ platform: 'win32' })));
   `], { encoding: 'utf8' });
   assert.equal(piped.stdout, 'null', piped.stderr);
+});
+
+test('on win32 a Renderer is made for a Windows console unless its options say otherwise', () => {
+  const exports = { terminalSize: native.terminalSize, Renderer: native.Renderer, TerminalGuard: native.TerminalGuard };
+  assert.equal(forPlatform(exports, 'linux'), exports);
+  const win32 = forPlatform(exports, 'win32');
+  assert.deepEqual(Object.keys(win32), Object.keys(exports));
+  assert.equal(win32.TerminalGuard, exports.TerminalGuard);
+  const { Renderer } = win32;
+  // A 2 x 1 grid: its last cell is the corner.
+  const cells = new Uint32Array([0x61, 0xffff, 0x62, 0xffff]);
+  const draw = (renderer) => renderer.renderDiff(cells);
+  const made = new Renderer(2, 1);
+  assert.ok(made instanceof native.Renderer && made instanceof Renderer);
+  assert.equal(Renderer.name, native.Renderer.name);
+  assert.equal(draw(made), draw(new native.Renderer(2, 1, { windowsConsole: true })));
+  assert.match(draw(new Renderer(2, 1)), /\x1b\[\?7l/);
+  assert.equal(draw(new Renderer(2, 1, { windowsConsole: false })), draw(new native.Renderer(2, 1)));
+  assert.equal(draw(new Renderer(2, 1, { compact: true, windowsConsole: undefined })),
+    draw(new native.Renderer(2, 1, { compact: true, windowsConsole: true })));
+  // The options are read by the module as before: each once, in its order.
+  const reads = [];
+  const options = new Proxy({ compact: true }, { get(target, key) { reads.push(key); return target[key]; } });
+  new Renderer(2, 1, options);
+  const plainReads = [];
+  new native.Renderer(2, 1, new Proxy({ compact: true, windowsConsole: true }, { get(target, key) { plainReads.push(key); return target[key]; } }));
+  assert.deepEqual(reads, plainReads);
+  for (const bad of ['rgb', 7, null]) {
+    const error = (make) => { try { make(); } catch (e) { return [e.name, e.code, e.message]; } return null; };
+    assert.deepEqual(error(() => new Renderer(2, 1, bad)), error(() => new native.Renderer(2, 1, bad)), String(bad));
+  }
+  assert.throws(() => new Renderer(2), (e) => e.message === (() => { try { new native.Renderer(2); } catch (n) { return n.message; } })());
+  class Mine extends Renderer {}
+  const mine = new Mine(2, 1);
+  assert.ok(mine instanceof Mine && mine instanceof native.Renderer);
+  assert.match(draw(mine), /\x1b\[\?7l/);
 });
