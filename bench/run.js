@@ -20,6 +20,9 @@
 //   7. celldelta/ansi: Ink apps through the terminal writer beside Ink alone
 //      and beside an emulator as the screen model, and putAnsi's speed
 //      (bench/js/ansi-bench.js).
+//   8. the WebAssembly build beside the native module and the JavaScript
+//      renderer at 200x60, and its load time (bench/js/wasm-bench.js; needs
+//      build-wasm/, made by scripts/build-wasm.js).
 const { spawn, spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
@@ -241,6 +244,8 @@ async function main() {
   if (Native) {
     await require('./js/layouts-bench.js').run();
     await require('./js/cells-bench.js').run();
+    console.log('');
+    await require('./js/wasm-bench.js').run();
   }
   console.log('');
   runInputBenchmarks();

@@ -6,8 +6,10 @@
 // emnapi, the Node-API for WebAssembly, from the pinned development
 // dependency. Beside celldelta.wasm it writes emnapi.cjs, the runtime that
 // loads it (@emnapi/core, @emnapi/runtime and what they require, bundled
-// into one file so that the package has no runtime dependency), and
-// emnapi.LICENSE, their license notices.
+// into one file so that the package has no runtime dependency),
+// emnapi.LICENSE, their license notices, and celldelta.wasm.LICENSE, those of
+// the libraries linked into the module (emnapi's Node-API, wasi-libc,
+// libc++ and libc++abi, as the build machine's packages give them).
 const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
@@ -62,7 +64,7 @@ function bundleRuntime() {
     const dir = packageDir(name, coreDir);
     const { version, license } = JSON.parse(fs.readFileSync(path.join(dir, 'package.json'), 'utf8'));
     const source = fs.readFileSync(path.join(dir, file), 'utf8');
-    parts.push(`${JSON.stringify(name)}: function (module, exports, require) {\n${source}\n}`);
+    parts.push(`${JSON.stringify(name)}: function (module, exports, require, MessageChannel) {\n${source}\n}`);
     notices.push(`${name}@${version} (${license})\n\n${fs.readFileSync(path.join(dir, 'LICENSE'), 'utf8').trim()}\n`);
   }
   const bundle = `'use strict';
@@ -71,19 +73,53 @@ function bundleRuntime() {
 const sources = {
 ${parts.join(',\n')}
 };
+// The runtime makes a MessageChannel with every context, whose port holds
+// the event loop open while asynchronous work is queued. Node loads its
+// MessageChannel on first use, which takes longer than the whole runtime,
+// and this module queues no work: the channel is made when a port is used.
+class MessageChannel {
+  constructor() {
+    let channel;
+    const made = () => (channel ??= new globalThis.MessageChannel());
+    const port = (which) => new Proxy({}, {
+      get: (_, key) => {
+        const value = made()[which][key];
+        return typeof value === 'function' ? value.bind(made()[which]) : value;
+      },
+      set: (_, key, value) => Reflect.set(made()[which], key, value),
+    });
+    this.port1 = port('port1');
+    this.port2 = port('port2');
+  }
+}
 const cache = {};
 function load(name) {
   if (!(name in sources)) return require(name);
   if (!(name in cache)) {
     const module = { exports: {} };
     cache[name] = module;
-    sources[name](module, module.exports, load);
+    sources[name](module, module.exports, load, MessageChannel);
   }
   return cache[name].exports;
 }
 module.exports = { core: load('@emnapi/core'), runtime: load('@emnapi/runtime') };
 `;
   return { bundle, notice: notices.join('\n---\n\n') };
+}
+
+// The notices of what the linker put into celldelta.wasm.
+function linkedNotices() {
+  const emnapi = packageDir('emnapi');
+  const { version } = JSON.parse(fs.readFileSync(path.join(emnapi, 'package.json'), 'utf8'));
+  const parts = [`emnapi@${version} (MIT), its Node-API library\n\n${fs.readFileSync(path.join(emnapi, 'LICENSE'), 'utf8').trim()}\n`];
+  for (const [what, file] of [
+    ['wasi-libc, the C library', '/usr/share/doc/wasi-libc/copyright'],
+    ['libc++ and libc++abi, the C++ library', '/usr/share/doc/libc++-19-dev-wasm32/copyright'],
+  ]) {
+    if (!fs.existsSync(file)) fail(`the WebAssembly build ships the license of ${what}, and ${file} is missing`);
+    parts.push(`${what} (${file} of the build machine)\n\n${fs.readFileSync(file, 'utf8').trim()}\n`);
+  }
+  return parts.join('\n---\n\n');
 }
 
 function writeAtomically(file, data) {
@@ -107,6 +143,7 @@ fs.mkdirSync(outDir, { recursive: true });
 const { bundle, notice } = bundleRuntime();
 writeAtomically(path.join(outDir, 'emnapi.cjs'), bundle);
 writeAtomically(path.join(outDir, 'emnapi.LICENSE'), notice);
+writeAtomically(path.join(outDir, 'celldelta.wasm.LICENSE'), linkedNotices());
 const built = path.join(buildDir, 'Release', 'celldelta.wasm');
 const destination = path.join(outDir, 'celldelta.wasm');
 if (path.resolve(built) !== destination) writeAtomically(destination, fs.readFileSync(built));

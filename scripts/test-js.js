@@ -6,8 +6,9 @@
 //   node scripts/test-js.js [--wasm] [file ...]   (--wasm: as CELLDELTA_WASM=1)
 // Unless CELLDELTA_NATIVE says otherwise the tests load build/Release: a
 // prebuilt binary left by packing would otherwise win over the fresh build.
-// With CELLDELTA_WASM=1 they load the WebAssembly build instead (made
-// first by scripts/build-wasm.js).
+// With CELLDELTA_WASM=1 they load the WebAssembly build instead, and the
+// WebAssembly build is build-wasm/Release (made by scripts/build-wasm.js)
+// unless CELLDELTA_WASM_DIR names another.
 const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
@@ -23,6 +24,7 @@ const files = named.length > 0
 
 const env = { ...process.env };
 if (wasm) env.CELLDELTA_WASM = '1';
+env.CELLDELTA_WASM_DIR ||= path.join(root, 'build-wasm', 'Release');
 if (env.CELLDELTA_WASM !== '1') env.CELLDELTA_NATIVE ||= path.join(root, 'build', 'Release', 'celldelta.node');
 
 const result = spawnSync(process.execPath, ['--test', ...files], { cwd: root, env, stdio: 'inherit' });

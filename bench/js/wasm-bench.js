@@ -3,7 +3,7 @@
 // renderer, on the 200x60 workloads, renderDiff and render (standard output
 // on /dev/null), and the time it takes to load. One run; per-frame medians
 // of interleaved batches, and ratios to the native time.
-//   node bench/js/wasm-bench.js        (needs build/Release and build-wasm/)
+//   node bench/js/wasm-bench.js   (needs build/Release, and build-wasm/ or CELLDELTA_WASM_DIR)
 const { spawn, spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
@@ -87,8 +87,12 @@ function fmt(ns) {
   return ns >= 1e4 ? `${(ns / 1e3).toFixed(1)} us` : `${ns.toFixed(0)} ns`;
 }
 
+// What the benchmark times: this clone's build, not a prebuilt module left
+// by packing.
+process.env.CELLDELTA_WASM_DIR ||= path.join(root, 'build-wasm', 'Release');
+
 async function run() {
-  if (!fs.existsSync(path.join(root, 'build-wasm', 'Release', 'celldelta.wasm'))) {
+  if (!fs.existsSync(path.join(process.env.CELLDELTA_WASM_DIR, 'celldelta.wasm'))) {
     console.log('(no WebAssembly build in build-wasm/; the WebAssembly benchmark is skipped: node scripts/build-wasm.js)');
     return;
   }

@@ -13,12 +13,12 @@
 // an untouched buffer cost nothing. dispose() gives both back at once.
 const STAGE = Symbol('celldelta.stage');
 
-function adaptRenderer(Renderer, wasm) {
+function adaptRenderer(Renderer, wasm, heapViews) {
   const proto = Renderer.prototype;
   const { render, renderDiff, dispose } = proto;
   const freed = new FinalizationRegistry((pointer) => wasm.free(pointer));
 
-  const heap = () => wasm.memory.buffer;
+  const heap = () => heapViews().buffer;
 
   // The staging block of a renderer, at least `words` long; null when there
   // is no memory for it (the runtime's own copy is then tried).
@@ -67,36 +67,57 @@ function adaptRenderer(Renderer, wasm) {
     renderer[STAGE] = undefined;
   }
 
-  // Only a renderer gets a staging block; any other receiver is refused by
-  // the module as natively.
+  // Node refuses a method called on anything but an object its class made
+  // (V8 checks the receiver) with "Illegal invocation"; the runtime would
+  // look for a native record first. The renderers made are known here.
+  const made = new WeakSet();
+  const guarded = (name, method) => ({
+    [name](...args) {
+      if (!made.has(this)) throw new TypeError('Illegal invocation');
+      return method.apply(this, args);
+    },
+  })[name];
+  // The methods of every frame check by themselves, without a second call.
   const replacements = {
     render(cells) {
-      return render.call(this, this instanceof Renderer ? argument(this, cells) : cells);
+      if (!made.has(this)) throw new TypeError('Illegal invocation');
+      return render.call(this, argument(this, cells));
     },
     renderDiff(cells) {
-      return renderDiff.call(this, this instanceof Renderer ? argument(this, cells) : cells);
+      if (!made.has(this)) throw new TypeError('Illegal invocation');
+      return renderDiff.call(this, argument(this, cells));
     },
     dispose() {
+      if (!made.has(this)) throw new TypeError('Illegal invocation');
       const result = dispose.call(this);
-      if (this instanceof Renderer) release(this);
+      release(this);
       return result;
     },
   };
-  for (const [name, value] of Object.entries(replacements)) {
-    Object.defineProperty(proto, name, { ...Object.getOwnPropertyDescriptor(proto, name), value });
+  for (const name of Object.getOwnPropertyNames(proto)) {
+    const descriptor = Object.getOwnPropertyDescriptor(proto, name);
+    if (name === 'constructor' || typeof descriptor.value !== 'function') continue;
+    const value = replacements[name] ?? guarded(name, descriptor.value);
+    // The same length as the module's own method.
+    Object.defineProperty(value, 'length', { value: descriptor.value.length });
+    Object.defineProperty(proto, name, { ...descriptor, value });
   }
-  return constructOnly(Renderer);
+  return constructOnly(Renderer, made);
 }
 
 // The runtime takes a call whose `this` is already a renderer for a
 // construction (it has no new.target to ask), so a class called without new
 // is refused here, with the words JavaScript uses for a class.
-function constructOnly(Class) {
+function constructOnly(Class, made) {
   const { name } = Class;
   const Constructor = {
     [name]: function () {
-      if (new.target === undefined) throw new TypeError(`Class constructor ${name} cannot be invoked without 'new'`);
-      return Reflect.construct(Class, arguments, new.target);
+      if (new.target === undefined) {
+        throw Object.assign(new TypeError(`Class constructor ${name} cannot be invoked without 'new'`), { code: 'InvalidArg' });
+      }
+      const object = Reflect.construct(Class, arguments, new.target);
+      made.add(object);
+      return object;
     },
   }[name];
   Object.defineProperty(Constructor, 'prototype', { value: Class.prototype, writable: false });

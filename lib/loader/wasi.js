@@ -5,6 +5,7 @@
 // pipe give up with EAGAIN. Here a write is whole and in order, as the
 // native module's is: a full pipe is waited out, however long its reader
 // takes.
+const { Buffer } = require('node:buffer');
 const fs = require('node:fs');
 const { consoleWriter } = require('./win32-output.js');
 
@@ -35,8 +36,8 @@ function writeWhole(fd, bytes) {
   return { done, errno: ERRNO.SUCCESS };
 }
 
-function wasiImports(getMemory) {
-  const view = () => new DataView(getMemory().buffer);
+function wasiImports(heap) {
+  const view = () => heap().view;
   // A Windows console takes standard output through its tty stream (see
   // win32-output.js), chosen at the first write.
   let toConsole;
@@ -44,17 +45,14 @@ function wasiImports(getMemory) {
     // Gathers the buffers into one write, so that they reach the descriptor
     // as one piece: an update is never interleaved with other output.
     fd_write(fd, iovs, iovsLength, writtenOut) {
-      const memory = getMemory().buffer;
-      const v = new DataView(memory);
+      const { bytes: memory, view: v } = heap();
+      const piece = (at) => memory.subarray(v.getUint32(at, true), v.getUint32(at, true) + v.getUint32(at + 4, true));
       let bytes;
       if (iovsLength === 1) {
-        bytes = new Uint8Array(memory, v.getUint32(iovs, true), v.getUint32(iovs + 4, true));
+        bytes = piece(iovs);
       } else {
         const parts = [];
-        for (let k = 0; k < iovsLength; k++) {
-          const at = iovs + 8 * k;
-          parts.push(new Uint8Array(memory, v.getUint32(at, true), v.getUint32(at + 4, true)));
-        }
+        for (let k = 0; k < iovsLength; k++) parts.push(piece(iovs + 8 * k));
         bytes = Buffer.concat(parts);
       }
       if (fd === 1 && toConsole === undefined) toConsole = consoleWriter();

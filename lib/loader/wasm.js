@@ -9,13 +9,17 @@ const path = require('node:path');
 const { wasiImports } = require('./wasi.js');
 const { fixImports } = require('./napi-fixes.js');
 const { adaptRenderer } = require('./renderer.js');
+const { createHeap } = require('./heap.js');
 
 const WASM = 'celldelta.wasm';
 const RUNTIME = 'emnapi.cjs';
 
-// prebuilds/wasm32 in the package, else a build in a clone.
+// The folder named by CELLDELTA_WASM_DIR (for tests and development against
+// a build of one's own), else prebuilds/wasm32 in the package, else a build
+// in a clone.
 function findWasm(root) {
-  const dirs = [path.join(root, 'prebuilds', 'wasm32'), path.join(root, 'build-wasm', 'Release')];
+  const override = process.env.CELLDELTA_WASM_DIR;
+  const dirs = override ? [override] : [path.join(root, 'prebuilds', 'wasm32'), path.join(root, 'build-wasm', 'Release')];
   return dirs.find((dir) => fs.existsSync(path.join(dir, WASM)) && fs.existsSync(path.join(dir, RUNTIME)));
 }
 
@@ -23,22 +27,23 @@ function instantiate(dir) {
   const { core, runtime } = require(path.join(dir, RUNTIME));
   const module = new WebAssembly.Module(fs.readFileSync(path.join(dir, WASM)));
   const context = runtime.createContext();
-  let memory;
+  let views;
+  const heap = () => views();
   const { instance, napiModule } = core.instantiateNapiModuleSync(module, {
     context,
     asyncWorkPoolSize: 0,
     overwriteImports(imports) {
-      imports.wasi_snapshot_preview1 = wasiImports(() => memory);
-      fixImports(imports.napi, { context, getMemory: () => memory });
+      imports.wasi_snapshot_preview1 = wasiImports(heap);
+      fixImports(imports.napi, { context, heap });
       return imports;
     },
     beforeInit({ instance: made }) {
-      memory = made.exports.memory;
+      views = createHeap(made.exports.memory);
       // A reactor: its constructors run before the first call in.
       made.exports._initialize();
     },
   });
-  return { exports: napiModule.exports, instance };
+  return { exports: napiModule.exports, instance, heap };
 }
 
 function loadWasm(root) {
@@ -46,10 +51,10 @@ function loadWasm(root) {
   if (!dir) {
     throw new Error(`celldelta: no WebAssembly build in ${path.join(root, 'prebuilds', 'wasm32')}; in a clone, make one with: node ${path.join(root, 'scripts', 'build-wasm.js')}`);
   }
-  const { exports, instance } = instantiate(dir);
+  const { exports, instance, heap } = instantiate(dir);
   const { terminalSize, TerminalGuard } = require('../terminal/index.js');
   // The native module's names, in its order.
-  return { terminalSize, Renderer: adaptRenderer(exports.Renderer, instance.exports), TerminalGuard };
+  return { terminalSize, Renderer: adaptRenderer(exports.Renderer, instance.exports, heap), TerminalGuard };
 }
 
-module.exports = { findWasm, loadWasm };
+module.exports = { findWasm, loadWasm, instantiate };

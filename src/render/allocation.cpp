@@ -11,9 +11,14 @@ bool roomFor(std::size_t bytes) noexcept {
   // of the size asked for, given back at once, leaves the room it found.
   constexpr std::size_t kOverhead = 64;
   if (bytes > SIZE_MAX - kOverhead) return false;
-  void* probe = std::malloc(bytes + kOverhead);
+  // Called through pointers it cannot see through, so that the compiler
+  // keeps the pair: it may drop a malloc whose block nothing uses, and
+  // answer yes without asking.
+  static void* (*volatile allocate)(std::size_t) = std::malloc;
+  static void (*volatile release)(void*) = std::free;
+  void* probe = allocate(bytes + kOverhead);
   if (probe == nullptr) return false;
-  std::free(probe);
+  release(probe);
   return true;
 }
 

@@ -78,7 +78,7 @@ class Writer {
     const std::size_t used = size();
     // The storage kept from the updates before, at once, before doubling.
     const std::size_t size = std::max({2 * s_.size(), used + n, s_.capacity(), std::size_t{8192}});
-    if (failed_ || !allocation::roomFor(size)) return discardFrom(n);
+    if (failed_ || !allocation::roomToGrow(s_.capacity(), size)) return discardFrom(n);
     s_.resize_and_overwrite(size, [](char*, std::size_t all) { return all; });
     begin_ = s_.data();
     end_ = begin_ + s_.size();
@@ -506,8 +506,8 @@ UpdateCharacters encodeChanged(Renderer& renderer, const std::uint32_t* in) {
     // Trying the scroll keeps a copy of the stored frame; without the room
     // for it the update is made the one way.
     const std::size_t copyBytes = stored.width * std::size_t{stored.height} * kW * sizeof(std::uint32_t);
-    if (plan && renderer.scrollScratch().storedBefore.capacity() * sizeof(std::uint32_t) < copyBytes &&
-        !allocation::roomFor(copyBytes)) {
+    if (plan && !allocation::roomToGrow(renderer.scrollScratch().storedBefore.capacity(),
+                                        copyBytes / sizeof(std::uint32_t), sizeof(std::uint32_t))) {
       plan.reset();
     }
   }

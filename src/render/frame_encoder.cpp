@@ -225,7 +225,7 @@ UpdateCharacters encodeChanges(Renderer& renderer, const std::uint32_t* in, std:
   for (std::uint64_t i = skipUnchanged(in, stored, 0, total); i < total;) {
     const std::size_t used = update.size();
     const std::size_t room = std::max(update.capacity(), 2 * used + kMaxCellBytes);
-    if (room > update.capacity() && !allocation::roomFor(room)) {
+    if (!allocation::roomToGrow(update.capacity(), room)) {
       renderer.noteOutOfMemory();
       break;
     }
@@ -266,7 +266,7 @@ std::expected<Update, EncodeError> encodeCompactSynchronized(Renderer& renderer,
   const std::size_t wrapped = bytes.size() + kSynchronizedStart.size() + kSynchronizedEnd.size();
   const bool made = allocation::catchingOutOfMemory(
       [&] {
-        if (wrapped > bytes.capacity() && !allocation::roomFor(wrapped)) return false;
+        if (!allocation::roomToGrow(bytes.capacity(), wrapped)) return false;
         bytes.insert(0, kSynchronizedStart);
         bytes.append(kSynchronizedEnd);
         return true;
@@ -295,7 +295,7 @@ std::expected<Update, EncodeError> encodeUpdate(Renderer& renderer,
       [&] {
         renderer.startUpdate();
         constexpr std::size_t kFirstRoom = 8192;
-        if (update.capacity() < kFirstRoom && !allocation::roomFor(kFirstRoom)) return false;
+        if (!allocation::roomToGrow(update.capacity(), kFirstRoom)) return false;
         update.reserve(kFirstRoom);
         update.append(kReset);
         const bool lastCell = renderer.options().windowsConsole && drawsLastCell(renderer, cells.data());
@@ -311,7 +311,7 @@ std::expected<Update, EncodeError> encodeUpdate(Renderer& renderer,
         // that draws nothing stays the reset alone.
         if (renderer.options().synchronized && update.size() > kReset.size()) {
           const std::size_t wrapped = update.size() + kSynchronizedStart.size() + kSynchronizedEnd.size();
-          if (wrapped > update.capacity() && !allocation::roomFor(wrapped)) return false;
+          if (!allocation::roomToGrow(update.capacity(), wrapped)) return false;
           update.insert(0, kSynchronizedStart);
           update.append(kSynchronizedEnd);
         }

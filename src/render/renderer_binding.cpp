@@ -286,8 +286,7 @@ Result<napi_value> updateString(napi_env env, const Update& update, std::u16stri
   auto made = allocation::catchingOutOfMemory(
       [&]() -> Result<napi_value> {
         if (update.characters == UpdateCharacters::ascii) return latin1StringResult(env, update.bytes);
-        const std::size_t unitBytes = update.bytes.size() * sizeof(char16_t);
-        if (scratch.capacity() < update.bytes.size() && !allocation::roomFor(unitBytes)) {
+        if (!allocation::roomToGrow(scratch.capacity(), update.bytes.size(), sizeof(char16_t))) {
           return std::unexpected(BindingError(BindingStatus::GenericFailure, ""));
         }
         return utf16StringResult(env, widenUtf8(update.bytes, scratch));

@@ -438,7 +438,7 @@ UpdateCharacters encodeLayout(Renderer& renderer, const std::uint32_t* in, std::
   const auto encodeInto = [&](std::uint64_t& i) {
     const std::size_t used = update.size();
     const std::size_t room = std::max(update.capacity(), 2 * used + 2 * kMaxCellBytes);
-    if (room > update.capacity() && !allocation::roomFor(room)) {
+    if (!allocation::roomToGrow(update.capacity(), room)) {
       renderer.noteOutOfMemory();
       i = total;
       return;

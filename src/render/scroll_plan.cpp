@@ -118,9 +118,11 @@ std::optional<Plan> plan(const Frame& next, const Frame& stored, std::span<const
   }
   // Without room for the prints there is no scroll, only an update made
   // the other way.
-  const std::size_t printBytes = std::size_t{h} * sizeof(s.newPrints[0]);
-  if (s.newPrints.capacity() < h && !allocation::roomFor(printBytes)) return std::nullopt;
-  if (s.storedPrints.capacity() < h && !allocation::roomFor(printBytes)) return std::nullopt;
+  const std::size_t printSize = sizeof(s.newPrints[0]);
+  if (!allocation::roomToGrow(s.newPrints.capacity(), h, printSize) ||
+      !allocation::roomToGrow(s.storedPrints.capacity(), h, printSize)) {
+    return std::nullopt;
+  }
   s.newPrints.resize(h);
   for (std::uint32_t y = 0; y < h; ++y) s.newPrints[y] = fingerprint(next, y, columns, samples);
   // The stored frame is the frame of the update before, whose prints were

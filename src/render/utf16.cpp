@@ -6,6 +6,8 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
 #endif
 
 namespace celldelta {
@@ -58,7 +60,7 @@ std::size_t portable(const char* bytes, std::size_t size, char16_t* out) noexcep
   return static_cast<std::size_t>(out - start);
 }
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(__wasm_simd128__)
 
 namespace {
 
@@ -76,6 +78,41 @@ inline std::size_t decodeWithin(const unsigned char* in, char16_t*& out) noexcep
 }
 
 }  // namespace
+
+#endif
+
+#if defined(__wasm_simd128__)
+
+// As avx2 below, 16 bytes per step with WebAssembly's 128-bit vectors.
+std::size_t simd128(const char* bytes, std::size_t size, char16_t* out) noexcept {
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes);
+  char16_t* const start = out;
+  std::size_t i = 0;
+  while (i + 16 <= size) {
+    const v128_t block = wasm_v128_load(in + i);
+    const std::uint32_t high = wasm_i8x16_bitmask(block);
+    wasm_v128_store(out, wasm_u16x8_extend_low_u8x16(block));
+    wasm_v128_store(out + 8, wasm_u16x8_extend_high_u8x16(block));
+    if (high == 0) {
+      out += 16;
+      i += 16;
+      continue;
+    }
+    const auto ascii = static_cast<std::size_t>(std::countr_zero(high));
+    out += ascii;
+    i += ascii;
+    // Characters beyond ASCII come in runs (CJK text, box drawing), each
+    // taken by itself rather than with a vector step that stops at once.
+    do {
+      i += decodeWithin(in + i, out);
+    } while (i + 16 <= size && in[i] >= 0x80);
+  }
+  return static_cast<std::size_t>(out - start) + portable(bytes + i, size - i, out);
+}
+
+#endif
+
+#if defined(__x86_64__)
 
 bool hasAvx2() noexcept { return __builtin_cpu_supports("avx2"); }
 
@@ -118,7 +155,11 @@ std::size_t avx2(const char* bytes, std::size_t size, char16_t* out) noexcept {
 }  // namespace widen
 
 std::u16string_view widenUtf8(std::string_view bytes, std::u16string& units) {
+#if defined(__wasm_simd128__)
+  static const auto widenWith = widen::simd128;
+#else
   static const auto widenWith = widen::hasAvx2() ? widen::avx2 : widen::portable;
+#endif
   // A UTF-8 string never has more UTF-16 units than bytes.
   units.resize_and_overwrite(bytes.size(), [&](char16_t* data, std::size_t) {
     return widenWith(bytes.data(), bytes.size(), data);

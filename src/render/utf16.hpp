@@ -17,6 +17,9 @@ namespace widen {
 std::size_t portable(const char* bytes, std::size_t size, char16_t* out) noexcept;
 bool hasAvx2() noexcept;
 std::size_t avx2(const char* bytes, std::size_t size, char16_t* out) noexcept;
+#if defined(__wasm_simd128__)
+std::size_t simd128(const char* bytes, std::size_t size, char16_t* out) noexcept;
+#endif
 }  // namespace widen
 
 }  // namespace celldelta

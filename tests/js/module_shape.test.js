@@ -127,7 +127,7 @@ function copyEntry(dir) {
 }
 
 // The WebAssembly build (module and runtime) of this clone, if it was made.
-const WASM_BUILD = path.join(path.dirname(INDEX), 'build-wasm', 'Release');
+const WASM_BUILD = process.env.CELLDELTA_WASM_DIR || path.join(path.dirname(INDEX), 'build-wasm', 'Release');
 const HAVE_WASM = fs.existsSync(path.join(WASM_BUILD, 'celldelta.wasm'));
 
 function entryEnv(vars) {
@@ -157,7 +157,7 @@ test('the entry explains why it has no module to give', async (t) => {
         fs.mkdirSync(path.dirname(prebuiltFile), { recursive: true });
         fs.copyFileSync(prebuilt, prebuiltFile);
       }
-      const env = entryEnv({ CELLDELTA_NATIVE: override, CELLDELTA_WASM: undefined });
+      const env = entryEnv({ CELLDELTA_NATIVE: override, CELLDELTA_WASM: undefined, CELLDELTA_WASM_DIR: undefined });
       const run = () =>
         execFileSync(process.execPath, ['-e', 'require("./index.js")'], { cwd: dir, env, stdio: 'pipe' });
       assert.throws(run, (error) => {
@@ -196,7 +196,7 @@ test('the entry loads CELLDELTA_NATIVE, else the prebuilt module, else the build
       place(path.join(dir, 'prebuilds', `${process.platform}-${process.arch}`, 'celldelta.node'), prebuilt);
       place(path.join(dir, 'build', 'Release', 'celldelta.node'), built);
       if (override) place(path.join(dir, override), GOOD);
-      const env = entryEnv({ CELLDELTA_NATIVE: override && path.join(dir, override), CELLDELTA_WASM: wasm });
+      const env = entryEnv({ CELLDELTA_NATIVE: override && path.join(dir, override), CELLDELTA_WASM: wasm, CELLDELTA_WASM_DIR: undefined });
       const out = execFileSync(
         process.execPath,
         ['-e', `const m = require("./index.js");

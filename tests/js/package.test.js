@@ -58,7 +58,7 @@ function cleanEnv(extra = {}) {
   const keep = new Set(['npm_config_cache', 'npm_config_registry', 'npm_config_userconfig']);
   const env = {};
   for (const [key, value] of Object.entries(process.env)) {
-    if (key === 'CELLDELTA_NATIVE' || key === 'CELLDELTA_WASM' || key === 'CXX' || (key.toLowerCase().startsWith('npm_') && !keep.has(key.toLowerCase()))) continue;
+    if (key === 'CELLDELTA_NATIVE' || key.startsWith('CELLDELTA_WASM') || key === 'CXX' || (key.toLowerCase().startsWith('npm_') && !keep.has(key.toLowerCase()))) continue;
     env[key] = value;
   }
   return { ...env, ...extra };
@@ -129,7 +129,8 @@ test('the packed package installs with npm 12 and no build tools, and works at o
   const files = packed.files.map((f) => f.path);
   for (const needed of ['package.json', 'index.js', 'index.mjs', 'index.d.ts', 'index.d.mts', 'CMakeLists.txt',
     'scripts/build.js', 'prebuilds/linux-x64/celldelta.node', 'prebuilds/linux-arm64/celldelta.node',
-    'prebuilds/wasm32/celldelta.wasm', 'prebuilds/wasm32/emnapi.cjs', 'prebuilds/wasm32/emnapi.LICENSE', 'lib/loader/index.js',
+    'prebuilds/wasm32/celldelta.wasm', 'prebuilds/wasm32/emnapi.cjs', 'prebuilds/wasm32/emnapi.LICENSE',
+    'prebuilds/wasm32/celldelta.wasm.LICENSE', 'lib/loader/index.js',
     'examples/demo.js', 'examples/lib/options.js', 'src/render/char_width_table.inc',
     'src/render/frame_encoder.cpp', 'src/module/module_entry.cpp']) {
     assert.ok(files.includes(needed), `the package lacks ${needed}`);

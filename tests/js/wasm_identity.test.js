@@ -120,6 +120,14 @@ test('both builds refuse the same arguments in the same words', { skip: !findWas
   const construct = (args) => (m) => new m.Renderer(...args);
   const bad = [[-1, 2], [65536, 1], ['3', 2], [3, 2, { layout: 'x' }], [3, 2, { colors: 7 }], [3, 2, 5], [65535, 65535, { layout: 'rgb' }]];
   for (const args of bad) same([native, wasm], construct(args), `new Renderer(${JSON.stringify(args)})`);
+  // Called without new, or on what no constructor made.
+  const receivers = [
+    (m) => m.Renderer(2, 1), (m) => m.Renderer.call(new m.Renderer(1, 1), 2, 1),
+    (m) => m.Renderer.prototype.renderDiff.call({}, new Uint32Array(2)),
+    (m) => m.Renderer.prototype.resize.call(Object.create(m.Renderer.prototype), 1, 1),
+    (m) => Object.create(m.Renderer.prototype).width,
+  ];
+  for (const call of receivers) same([native, wasm], call, call.toString());
   const made = [native, wasm].map((m) => new m.Renderer(2, 1, { layout: 'rgb' }));
   const calls = [
     (r) => r.renderDiff(new Int32Array(8)), (r) => r.renderDiff(new DataView(new ArrayBuffer(32))),
