@@ -29,13 +29,20 @@ function consoleWriter({ platform = process.platform, stream } = {}) {
   if (stream === undefined && !tty.isatty(1)) return null;
   const out = stream === undefined ? process.stdout : stream;
   if (out == null || out.isTTY !== true || typeof out.write !== 'function') return null;
+  // A stream that is gone or refuses takes nothing: the module then counts
+  // the update as lost, as a failed write natively, and nothing is thrown.
   return function writeToConsole(piece) {
-    if (typeof piece === 'string') {
-      out.write(piece);
-      return Buffer.byteLength(piece);
+    if (out.destroyed || out.writableEnded) return 0;
+    try {
+      if (typeof piece === 'string') {
+        out.write(piece);
+        return Buffer.byteLength(piece);
+      }
+      out.write(Buffer.from(piece));  // a copy
+      return piece.byteLength;
+    } catch {
+      return 0;
     }
-    out.write(Buffer.from(piece));  // a copy
-    return piece.byteLength;
   };
 }
 

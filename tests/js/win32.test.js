@@ -44,6 +44,11 @@ test('nowhere else: not off Windows, not for a pipe or a file, and off Windows p
   assert.equal(consoleWriter({ platform: 'darwin', stream: tty }), null);
   assert.equal(consoleWriter({ platform: 'win32', stream: { isTTY: false, write() {} } }), null);
   assert.equal(consoleWriter({ platform: 'win32', stream: null }), null);
+  // A console stream that is gone or throws takes nothing, and throws nothing.
+  const gone = consoleWriter({ platform: 'win32', stream: { isTTY: true, destroyed: true, write() { throw new Error('written'); } } });
+  assert.equal(gone(new Uint8Array(3)), 0);
+  const refusing = consoleWriter({ platform: 'win32', stream: { isTTY: true, write() { throw new Error('refused'); } } });
+  assert.equal(refusing('abc'), 0);
   const script = `
     const { consoleWriter } = require(${JSON.stringify(MODULE)});
     Object.defineProperty(process, 'stdout', { get() { throw new Error('process.stdout touched'); } });
