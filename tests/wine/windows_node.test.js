@@ -76,8 +76,10 @@ function winePrefix() {
 
 function packed(dir) {
   if (process.env.CELLDELTA_TARBALL) return path.resolve(process.env.CELLDELTA_TARBALL);
-  const report = JSON.parse(run('npm', ['pack', '--json', '--pack-destination', dir]).stdout.toString());
-  return path.join(dir, report[0].filename);
+  // The JSON report follows what prepack (the prebuilt binaries) printed.
+  const report = run('npm', ['pack', '--json', '--pack-destination', dir]).stdout.toString();
+  const [packedReport] = JSON.parse(report.slice(report.search(/^\[$/m)));
+  return path.join(dir, packedReport.filename);
 }
 
 // The project's scripts are copied into it: run from inside this clone,
