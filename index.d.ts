@@ -100,6 +100,17 @@ export interface RendererOptions {
    * the grid is as wide as the terminal. Without `compact` it changes nothing.
    */
   fullWidth?: boolean;
+  /**
+   * Updates made for a Windows console (default false; the package entry
+   * sets it where `process.platform` is `'win32'`). A Windows console wraps,
+   * and in its bottom row scrolls, as soon as a character lands in the last
+   * column: an update that may write the grid's bottom-right cell goes with
+   * autowrap off (`"\x1b[?7l"` after its reset, `"\x1b[?7h"` at its end),
+   * and a compact scroll deletes and inserts lines (`"\x1b[{n}M"`,
+   * `"\x1b[{n}L"`) instead of setting a scroll region. Other updates are
+   * the same bytes as without it.
+   */
+  windowsConsole?: boolean;
 }
 
 /**

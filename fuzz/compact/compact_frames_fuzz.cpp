@@ -1,5 +1,6 @@
 // The compact encoder under a sequence of frames made from the fuzzer's
-// input, in either layout: whole frames, edits, rows moved up or down (so
+// input, in either layout, made for a Windows console or not (the screen
+// model then plays one): whole frames, edits, rows moved up or down (so
 // that scrolling is tried), and moves of the row offset followed by a
 // resize. rgb frames use links (and ids never given out), grapheme
 // clusters, palette, RGB and meaningless colour words.
@@ -293,6 +294,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RendererOptions options;
   options.fullWidth = (flags & 2) != 0;
   options.layout = (flags & 4) ? Layout::rgb : Layout::basic;
+  options.windowsConsole = (flags & 8) != 0;
   Cells c{options.layout == Layout::rgb, wordsPerCell(options.layout), {}, {}};
   auto basic = Renderer::create(width, height, options);
   options.compact = true;
@@ -306,6 +308,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   compact->setRowOffset(offset);
   basic->setRowOffset(offset);
   CompactScreen screen(width, height, offset, kMaxHeight + kMaxOffset);
+  screen.setWindowsConsole(options.windowsConsole);
   for (const ClusterText& cluster : kClusters) screen.addCluster(cluster.utf8, cluster.columns);
 
   std::vector<std::uint32_t> frame(c.words * std::size_t{width} * height, kFresh);
@@ -340,8 +343,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto reference = encodeFrame(*basic, frame);
     if (!update || !reference) fail("a frame of the right size was refused", "");
     if (std::getenv("COMPACT_TRACE")) {
-      std::fprintf(stderr, "frame %d (w %u h %u off %u full %d rgb %d):", frames, width, height, offset,
-                   options.fullWidth, c.rgb);
+      std::fprintf(stderr, "frame %d (w %u h %u off %u full %d rgb %d windows %d):", frames, width, height, offset,
+                   options.fullWidth, c.rgb, options.windowsConsole);
       for (const char b : *update) std::fprintf(stderr, (b >= 0x20 && b < 0x7f) ? "%c" : "<%02x>", b & 0xff);
       std::fprintf(stderr, "\n");
     }

@@ -35,6 +35,27 @@ void CompactScreen::regrid(std::uint16_t width, std::uint16_t height, std::uint1
   width_ = width;
   height_ = height;
   offset_ = offset;
+  markRowsAround();
+}
+
+const ScreenCell kMark{ScreenCell::Kind::Character, U"#", 1, {}};
+
+void CompactScreen::markRowsAround() {
+  for (unsigned r = 0; r < rows_; ++r) {
+    if (!aroundGrid(r)) continue;
+    for (unsigned x = 0; x < width_; ++x) cell(x, r) = kMark;
+  }
+}
+
+bool CompactScreen::rowsAroundMarked() const {
+  for (unsigned r = 0; r < rows_; ++r) {
+    if (!aroundGrid(r)) continue;
+    for (unsigned x = 0; x < width_; ++x) {
+      const ScreenCell& c = cells_[std::size_t{r} * width_ + x];
+      if (c.kind != kMark.kind || c.text != kMark.text) return false;
+    }
+  }
+  return true;
 }
 
 std::optional<std::string> CompactScreen::needPosition(const char* what) const {
@@ -62,12 +83,17 @@ std::optional<std::string> CompactScreen::replay(std::string_view update) {
         continue;
       }
       if (update[at + 1] != '[') return "ESC that opens no CSI sequence";
-      std::size_t end = at + 2;
+      const bool isPrivate = at + 2 < update.size() && update[at + 2] == '?';
+      std::size_t end = at + 2 + (isPrivate ? 1 : 0);
       while (end < update.size() && (update[end] == ';' || update[end] == ':' || (update[end] >= '0' && update[end] <= '9'))) {
         ++end;
       }
       if (end >= update.size()) return "CSI sequence cut off";
-      if (auto fault = control(update.substr(at + 2, end - at - 2), update[end])) return fault;
+      if (isPrivate) {
+        if (auto fault = privateMode(update.substr(at + 3, end - at - 3), update[end])) return fault;
+      } else if (auto fault = control(update.substr(at + 2, end - at - 2), update[end])) {
+        return fault;
+      }
       at = end + 1;
       continue;
     }
@@ -107,6 +133,41 @@ std::optional<std::string> CompactScreen::replay(std::string_view update) {
     if (auto fault = draw(std::u32string(1, *ch), columns)) return fault;
   }
   if (region_) return "the update ends with a scroll region set";
+  if (!autowrap_) return "the update ends with autowrap off";
+  if (!rowsAroundMarked()) return "a terminal row outside the grid changed";
+  return std::nullopt;
+}
+
+std::optional<std::string> CompactScreen::privateMode(std::string_view parameters, char final) {
+  if (!windows_) return "a private mode in a compact update";
+  if (parameters != "7" || (final != 'l' && final != 'h')) return "a private mode other than DECAWM";
+  const bool on = final == 'h';
+  if (on == autowrap_) return on ? "autowrap turned on while on" : "autowrap turned off while off";
+  autowrap_ = on;
+  return std::nullopt;
+}
+
+// DL and IL, on the terminal rows from the cursor's down to the last.
+std::optional<std::string> CompactScreen::lines(const std::vector<long>& n, char final) {
+  if (!windows_) return std::string("CSI sequence ending in '") + final + "'";
+  if (auto fault = needPosition(final == 'M' ? "DL" : "IL")) return fault;
+  if (column_ != 0) return "DL or IL away from column 0";
+  if (!safeToErase()) return "DL or IL with a pen that would colour the blank rows";
+  if (n.size() > 1 || (n.size() == 1 && n[0] <= 1)) return "DL or IL with a needless or bad count";
+  const unsigned k = n.empty() ? 1 : static_cast<unsigned>(n[0]);
+  const unsigned from = row_ + offset_;
+  if (k > rows_ - from) return "DL or IL of more rows than there are";
+  const ScreenCell blank{ScreenCell::Kind::Erased, {}, 1, {}};
+  std::vector<ScreenCell> moved(std::size_t{rows_ - from} * width_, blank);
+  for (unsigned r = from; r < rows_; ++r) {
+    const long source = final == 'M' ? long{r} + k : long{r} - k;
+    if (source < from || source >= rows_) continue;
+    for (unsigned x = 0; x < width_; ++x) moved[std::size_t{r - from} * width_ + x] = cell(x, static_cast<unsigned>(source));
+  }
+  for (unsigned r = from; r < rows_; ++r) {
+    for (unsigned x = 0; x < width_; ++x) cell(x, r) = moved[std::size_t{r - from} * width_ + x];
+  }
+  placed_ = false;  // in column 1 on some terminals, where it was on others
   return std::nullopt;
 }
 
@@ -157,7 +218,10 @@ std::optional<std::string> CompactScreen::control(std::string_view parameters, c
       for (unsigned x = column_; x < width_; ++x) cell(x, terminalRow) = ScreenCell{ScreenCell::Kind::Erased, {}, 1, {}};
       return std::nullopt;
     }
+    case 'M': case 'L':
+      return lines(*n, final);
     case 'r': {
+      if (windows_) return "a scroll region on a Windows console";
       placed_ = false;  // the cursor goes home, which is no grid cell we count on
       if (n->empty()) {
         if (!region_) return "region reset with no region set";
@@ -173,6 +237,7 @@ std::optional<std::string> CompactScreen::control(std::string_view parameters, c
       return std::nullopt;
     }
     case 'S': case 'T': {
+      if (windows_) return "a scroll on a Windows console";
       if (!region_) return "scroll without a region";
       if (!safeToErase()) return "scroll with a pen that would colour the uncovered rows";
       if (n->size() > 1 || (n->size() == 1 && (*n)[0] <= 1)) return "scroll with a needless or bad count";
@@ -286,6 +351,9 @@ std::optional<std::string> CompactScreen::draw(std::u32string text, unsigned col
   for (unsigned i = 1; i < columns; ++i) cell(column_ + i, terminalRow) = ScreenCell{ScreenCell::Kind::RightPart, {}, 0, {}};
   column_ += columns;
   if (column_ == width_) atMargin_ = true;
+  if (windows_ && autowrap_ && atMargin_ && row_ + 1 == height_) {
+    return "a character in the grid's bottom-right cell with autowrap on (a Windows console scrolls)";
+  }
   return std::nullopt;
 }
 

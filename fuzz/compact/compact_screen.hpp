@@ -6,7 +6,13 @@
 // a relative move after the last column was written (terminals differ at
 // the margin), a bare LF away from column 0 (output post-processing may add
 // a CR), an erase or a scroll with a coloured or underlined pen, a move,
-// erase or scroll outside the grid's rows, and a scroll region left set.
+// erase or scroll outside the grid's rows, a scroll region left set, and
+// any change to the terminal rows around the grid.
+//
+// As a Windows console (windowsConsole), it also knows DECAWM (CSI ? 7 l/h)
+// and DL/IL, and refuses a character in the grid's bottom-right cell while
+// autowrap is on (the console would scroll), any scroll region, and an
+// update that ends with autowrap off.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -39,7 +45,11 @@ class CompactScreen {
  public:
   // A terminal of `rows` rows, on which the grid starts at row `offset`.
   CompactScreen(std::uint16_t width, std::uint16_t height, std::uint16_t offset, std::uint16_t rows)
-      : width_(width), height_(height), offset_(offset), rows_(rows), cells_(std::size_t{width} * rows) {}
+      : width_(width), height_(height), offset_(offset), rows_(rows), cells_(std::size_t{width} * rows) {
+    markRowsAround();
+  }
+
+  void setWindowsConsole(bool on) { windows_ = on; }
 
   // The grid moved: drawn from terminal row `offset` on, `height` rows of `width`.
   void regrid(std::uint16_t width, std::uint16_t height, std::uint16_t offset);
@@ -62,6 +72,13 @@ class CompactScreen {
   ScreenCell& cell(unsigned x, unsigned terminalRow) { return cells_[std::size_t{terminalRow} * width_ + x]; }
   void eraseCharacterAt(unsigned x, unsigned terminalRow);
   bool safeToErase() const;
+  std::optional<std::string> privateMode(std::string_view parameters, char final);
+  std::optional<std::string> lines(const std::vector<long>& n, char final);
+  // The terminal rows above and below the grid hold a mark that no update
+  // may change.
+  bool aroundGrid(unsigned terminalRow) const { return terminalRow < offset_ || terminalRow >= offset_ + height_; }
+  void markRowsAround();
+  bool rowsAroundMarked() const;
 
   std::uint16_t width_;
   std::uint16_t height_;
@@ -81,6 +98,8 @@ class CompactScreen {
   bool penKnown_ = false;
   bool region_ = false;
   unsigned regionTop_ = 0, regionBottom_ = 0;  // grid rows
+  bool windows_ = false;
+  bool autowrap_ = true;
 };
 
 }  // namespace celldelta::fuzz

@@ -9,14 +9,15 @@
 //
 // The input also picks the renderer's options: the basic or the rgb layout
 // (4 words per cell, with hyperlink ids, underline styles, colour words of
-// every kind and grapheme cluster words), the colour depth, and
-// synchronized output.
+// every kind and grapheme cluster words), the colour depth, synchronized
+// output, and updates for a Windows console (the screen model then plays
+// one).
 //
 // Every update must begin with "\e[0m" (inside the synchronized brackets
 // when it draws and they are asked for), be valid UTF-8, hold no control
-// character but the ESC of an SGR, cursor or hyperlink sequence, write no
-// colour the depth cannot show, close any link it opened, and draw inside
-// the grid; the stored frame must equal the frame just encoded, and the
+// character but the ESC of an SGR, cursor or hyperlink sequence (or of
+// DECAWM, for a Windows console), write no colour the depth cannot show,
+// close any link it opened, and draw inside the grid; the stored frame must equal the frame just encoded, and the
 // same frame again must give "\e[0m" alone. When the input asks for frames
 // that keep the double-width rule (a width-2 character or cluster is
 // followed by its continuation cell, a continuation cell only follows one),
@@ -272,7 +273,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                               : in.ConsumeIntegralInRange<std::uint16_t>(0, 7);
   const RendererOptions options{.layout = (flags & 4) ? Layout::rgb : Layout::basic,
                                 .colors = static_cast<ColorDepth>((flags >> 3) & 3),
-                                .synchronized = (flags & 0x20) != 0};
+                                .synchronized = (flags & 0x20) != 0,
+                                .windowsConsole = (flags & 0x40) != 0};
   auto renderer = Renderer::create(width, height, options);
   if (!renderer) return 0;
   renderer->setRowOffset(rowOffset);
@@ -283,7 +285,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (std::size_t k = 0; k < kUris.size(); ++k) rgb.links[k] = renderer->hyperlink(kUris[k]).value();
   const Rgb* cellTexts = options.layout == Layout::rgb ? &rgb : nullptr;
-  ScreenModel screen(width, height, rowOffset, {options.colors, options.synchronized, kClusters});
+  ScreenModel screen(width, height, rowOffset, {options.colors, options.synchronized, kClusters, options.windowsConsole});
 
   const std::size_t cells = std::size_t{width} * height;
   const std::uint32_t words = renderer->wordsPerCell();

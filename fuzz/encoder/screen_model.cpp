@@ -24,6 +24,16 @@ std::optional<std::string> ScreenModel::replay(std::string_view update) {
   }
   if (auto fault = replayBody(update)) return fault;
   if (!pen_.link.empty()) return "a link left open at the end of the update";
+  if (!autowrap_) return "the update ends with autowrap off";
+  return std::nullopt;
+}
+
+std::optional<std::string> ScreenModel::privateMode(std::string_view parameters, char final) {
+  if (!rules_.windowsConsole) return "a private mode inside an update";
+  if (parameters != "7" || (final != 'l' && final != 'h')) return "a private mode other than DECAWM";
+  const bool on = final == 'h';
+  if (on == autowrap_) return on ? "autowrap turned on while on" : "autowrap turned off while off";
+  autowrap_ = on;
   return std::nullopt;
 }
 
@@ -38,11 +48,18 @@ std::optional<std::string> ScreenModel::replayBody(std::string_view update) {
       // ESC opens an SGR or a cursor position: "[", digits, ";" and ":", then m or H.
       if (end >= update.size() || update[end] != '[') return "ESC that opens no CSI or OSC sequence";
       ++end;
+      const bool isPrivate = end < update.size() && update[end] == '?';
+      if (isPrivate) ++end;
       while (end < update.size() &&
              (update[end] == ';' || update[end] == ':' || (update[end] >= '0' && update[end] <= '9'))) {
         ++end;
       }
       if (end >= update.size()) return "CSI sequence cut off";
+      if (isPrivate) {
+        if (auto fault = privateMode(update.substr(at + 3, end - at - 3), update[end])) return fault;
+        at = end + 1;
+        continue;
+      }
       const std::string_view parameters = update.substr(at + 2, end - at - 2);
       if (auto fault = sequence(parameters, update[end])) return fault;
       at = end + 1;
@@ -199,6 +216,9 @@ std::optional<std::string> ScreenModel::draw(char32_t ch, unsigned columns, std:
   rightPart.kind = ScreenCell::Kind::RightPart;
   for (unsigned i = 1; i < columns; ++i) cell(column_ + i, row_) = rightPart;
   column_ += columns;
+  if (rules_.windowsConsole && autowrap_ && column_ == width_ && row_ + 1 == height_) {
+    return "a character in the grid's bottom-right cell with autowrap on (a Windows console scrolls)";
+  }
   return std::nullopt;
 }
 

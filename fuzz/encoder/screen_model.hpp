@@ -55,6 +55,10 @@ struct ScreenRules {
   ColorDepth depth = ColorDepth::truecolor;
   bool synchronized = false;
   std::vector<KnownCluster> clusters;
+  // As a Windows console: DECAWM (CSI ? 7 l/h) is known, a character in the
+  // grid's bottom-right cell while autowrap is on is a fault (the console
+  // would scroll), and so is an update that ends with autowrap off.
+  bool windowsConsole = false;
 };
 
 // The columns a character takes on the screen: the width table, as the
@@ -75,6 +79,7 @@ class ScreenModel {
  private:
   std::optional<std::string> replayBody(std::string_view update);
   std::optional<std::string> sequence(std::string_view parameters, char final);
+  std::optional<std::string> privateMode(std::string_view parameters, char final);
   std::optional<std::string> graphicRendition(std::string_view parameters);
   std::optional<std::string> colour(const std::vector<unsigned>& codes, std::size_t& i);
   std::optional<std::string> hyperlink(std::string_view update, std::size_t& at);
@@ -94,6 +99,7 @@ class ScreenModel {
   unsigned column_ = 0;
   Pen pen_;
   bool penKnown_ = false;
+  bool autowrap_ = true;
 };
 
 }  // namespace celldelta::fuzz

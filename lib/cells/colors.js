@@ -137,15 +137,24 @@ const FORCED = new Map([
 
 // What a terminal can show, by the conventions programs share: FORCE_COLOR
 // set wins; then NO_COLOR, a stream that is no terminal or TERM=dumb mean
-// none; then COLORTERM, then a 256-colour TERM; else the 16 colours.
-function colorDepth(env = process.env, stream = undefined) {
+// none; then COLORTERM; then the Windows terminals that say who they are
+// (Windows Terminal, also to WSL inside it, and ConEmu with its ANSI
+// processing on, which takes 24-bit SGR); then a Windows console with
+// neither shows the 16 colours whatever TERM says (TERM is no console's
+// own: it comes from a Unix-like shell around it); then a 256-colour TERM;
+// else the 16 colours.
+function colorDepth(env = process.env, stream = undefined, platform = process.platform) {
   if (env === null || typeof env !== 'object') throw new TypeError(`env must be an object, got ${describe(env)}`);
+  if (typeof platform !== 'string') throw new TypeError(`platform must be a string, got ${describe(platform)}`);
   const force = env.FORCE_COLOR;
   if (force !== undefined) return FORCED.get(String(force)) ?? (Number(force) > 3 ? 'truecolor' : '16');
   if (env.NO_COLOR) return 'none';
   if (stream != null && !stream.isTTY) return 'none';
   if (env.TERM === 'dumb') return 'none';
   if (env.COLORTERM === 'truecolor' || env.COLORTERM === '24bit') return 'truecolor';
+  if (env.WT_SESSION) return 'truecolor';
+  if (env.ConEmuANSI === 'ON') return 'truecolor';
+  if (platform === 'win32') return '16';
   if (typeof env.TERM === 'string' && env.TERM.includes('256color')) return '256';
   return '16';
 }

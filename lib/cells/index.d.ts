@@ -157,10 +157,16 @@ export declare function parseColor(value: Color | ColorName): ColorWord;
  * The colour depth to ask a Renderer for: `FORCE_COLOR` wins when set (`0`
  * none, `1`, `true` or empty 16, `2` 256, `3` truecolor); then a non-empty
  * `NO_COLOR`, a given stream that is not a TTY or `TERM=dumb` give `'none'`;
- * then `COLORTERM` `truecolor` or `24bit` gives `'truecolor'`, a `TERM`
+ * then `COLORTERM` `truecolor` or `24bit`, a non-empty `WT_SESSION` (Windows
+ * Terminal) or `ConEmuANSI=ON` (ConEmu) give `'truecolor'`; then on
+ * `platform` `'win32'` (default `process.platform`) `'16'`; then a `TERM`
  * containing `256color` `'256'`; otherwise `'16'`.
  */
-export declare function colorDepth(env?: Record<string, string | undefined>, stream?: { isTTY?: boolean }): ColorDepth;
+export declare function colorDepth(
+  env?: Record<string, string | undefined>,
+  stream?: { isTTY?: boolean },
+  platform?: string,
+): ColorDepth;
 
 /**
  * A grid of cells, `cells` ready for `Renderer.render`. Starts, and is

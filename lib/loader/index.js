@@ -7,8 +7,14 @@
 // Loading is synchronous and prints nothing.
 const { findNative, loadOverride } = require('./native.js');
 const { findWasm, loadWasm } = require('./wasm.js');
+const { forPlatform } = require('./win32-renderer.js');
 
+// On Windows, Renderers are made for a Windows console unless told otherwise.
 function load(root) {
+  return forPlatform(loadFirst(root));
+}
+
+function loadFirst(root) {
   if (process.env.CELLDELTA_WASM === '1') return loadWasm(root);
   const override = process.env.CELLDELTA_NATIVE;
   if (override) return loadOverride(override, root);

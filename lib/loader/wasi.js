@@ -7,6 +7,7 @@
 // takes.
 const { Buffer } = require('node:buffer');
 const fs = require('node:fs');
+const { consoleWriter } = require('./win32-output.js');
 
 // WASI's numbers for the errors a write can meet; anything else is EIO.
 const ERRNO = {
@@ -37,6 +38,9 @@ function writeWhole(fd, bytes) {
 
 function wasiImports(heap) {
   const view = () => heap().view;
+  // A Windows console takes standard output through its tty stream (see
+  // win32-output.js), chosen at the first write.
+  let toConsole;
   return {
     // Gathers the buffers into one write, so that they reach the descriptor
     // as one piece: an update is never interleaved with other output.
@@ -51,7 +55,8 @@ function wasiImports(heap) {
         for (let k = 0; k < iovsLength; k++) parts.push(piece(iovs + 8 * k));
         bytes = Buffer.concat(parts);
       }
-      const { done, errno } = writeWhole(fd, bytes);
+      if (fd === 1 && toConsole === undefined) toConsole = consoleWriter();
+      const { done, errno } = fd === 1 && toConsole ? { done: toConsole(bytes), errno: ERRNO.SUCCESS } : writeWhole(fd, bytes);
       view().setUint32(writtenOut, done, true);
       // Bytes that went out count as written; the error comes with the next
       // call, as write(2) reports it.

@@ -31,6 +31,9 @@ struct RendererOptions {
   bool synchronized = false;  // wrap each drawing update in mode 2026
   bool compact = false;       // the fewest-bytes encoder
   bool fullWidth = false;     // the grid spans whole terminal rows (compact may scroll)
+  // Drawn for a Windows console: the bottom-right cell never scrolls the
+  // screen, and rows are scrolled without a scroll region.
+  bool windowsConsole = false;
 };
 
 // Colour words as the rgb layout has them. Every other word draws as the

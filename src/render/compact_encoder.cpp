@@ -26,6 +26,7 @@
 #include "render/cursor_move.hpp"
 #include "render/first_difference.hpp"
 #include "render/glyph.hpp"
+#include "render/last_cell.hpp"
 #include "render/plain_run.hpp"
 #include "render/scroll_plan.hpp"
 #include "render/sgr_merge.hpp"
@@ -142,6 +143,12 @@ struct PassResult {
   bool everyCellDrawn;
 };
 
+// Scroll regions are unreliable in Windows consoles; deleting and inserting
+// lines moves the same rows without one.
+scroll::Method scrollMethod(const Renderer& renderer) {
+  return renderer.options().windowsConsole ? scroll::Method::lines : scroll::Method::region;
+}
+
 template <class Layout>
 class CompactPass {
   static constexpr unsigned kW = Layout::kWords;
@@ -160,6 +167,9 @@ class CompactPass {
   std::optional<PassResult> run(const std::optional<scroll::Plan>& plan, std::size_t budget) {
     const std::uint64_t total = std::uint64_t{width_} * height_;
     if (plan) scrollBy(*plan);
+    const bool lastCell = renderer_.options().windowsConsole &&
+                          last_cell::mayBeWritten(in_, stored_, width_, height_, kW);
+    if (lastCell) out_.put(last_cell::kAutowrapOff);
     for (std::uint64_t i = nextChange(0, total); i < total;) {
       const auto y = static_cast<std::uint32_t>(i / width_);
       drawRow(y, static_cast<std::uint32_t>(i - std::uint64_t{y} * width_));
@@ -167,6 +177,7 @@ class CompactPass {
       i = nextChange(std::uint64_t{y + 1} * width_, total);
     }
     if (t_.link != 0) out_.put(kLinkClose);
+    if (lastCell) out_.put(last_cell::kAutowrapOn);
     out_.finish();
     if (out_.failed()) renderer_.noteOutOfMemory();
     return PassResult{t_.written < 0x80 ? UpdateCharacters::ascii : UpdateCharacters::beyondAscii,
@@ -190,9 +201,9 @@ class CompactPass {
   void scrollBy(const scroll::Plan& plan) {
     // Scrolling fills the uncovered rows with the pen's background.
     setPen(CellStyle{}, nullptr);
-    out_.advance(scroll::put(out_.room(scroll::kMaxScrollBytes), plan, rows_.offset));
+    out_.advance(scroll::put(out_.room(scroll::kMaxScrollBytes), plan, rows_.offset, scrollMethod(renderer_)));
     scroll::apply(plan, stored_, width_, kW, Layout::kBlank);
-    t_.cursor.known = false;  // setting and resetting the region move the cursor home
+    t_.cursor.known = false;  // a region moves the cursor home, and lines put it in column 1
   }
 
   // --- Rows -------------------------------------------------------------------
@@ -490,7 +501,8 @@ UpdateCharacters encodeChanged(Renderer& renderer, const std::uint32_t* in) {
   if (mayScroll(renderer)) {
     const scroll::Frame next{in, renderer.width(), renderer.height(), kW};
     const scroll::Frame stored{renderer.previousFrame().words().data(), renderer.width(), renderer.height(), kW};
-    plan = scroll::plan(next, stored, Layout::kBlank, renderer.rowOffset(), renderer.scrollScratch());
+    plan = scroll::plan(next, stored, Layout::kBlank, renderer.rowOffset(), renderer.scrollScratch(),
+                        scrollMethod(renderer));
     // Trying the scroll keeps a copy of the stored frame; without the room
     // for it the update is made the one way.
     const std::size_t copyBytes = stored.width * std::size_t{stored.height} * kW * sizeof(std::uint32_t);

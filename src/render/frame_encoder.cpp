@@ -20,6 +20,7 @@
 #include "render/first_difference.hpp"
 #include "render/glyph.hpp"
 #include "render/grid_position.hpp"
+#include "render/last_cell.hpp"
 #include "render/plain_run.hpp"
 #include "render/rich_encoder.hpp"
 #include "render/update_bytes.hpp"
@@ -247,6 +248,12 @@ ChangeEncoder encoderFor(const RendererOptions& options) {
   return encodeRichChanges;
 }
 
+// Asked before the pass, which stores the cells it draws.
+bool drawsLastCell(const Renderer& renderer, const std::uint32_t* cells) {
+  return last_cell::mayBeWritten(cells, renderer.previousFrame().words().data(), renderer.width(),
+                                 renderer.height(), renderer.wordsPerCell());
+}
+
 constexpr std::string_view kSynchronizedStart = "\x1b[?2026h"sv;
 constexpr std::string_view kSynchronizedEnd = "\x1b[?2026l"sv;
 
@@ -291,8 +298,15 @@ std::expected<Update, EncodeError> encodeUpdate(Renderer& renderer,
         if (!allocation::roomToGrow(update.capacity(), kFirstRoom)) return false;
         update.reserve(kFirstRoom);
         update.append(kReset);
+        const bool lastCell = renderer.options().windowsConsole && drawsLastCell(renderer, cells.data());
+        if (lastCell) update.append(last_cell::kAutowrapOff);
         if (total != 0) characters = encoderFor(renderer.options())(renderer, cells.data(), total, update);
         if (renderer.takeOutOfMemory()) return false;
+        if (lastCell) {
+          const std::size_t ended = update.size() + last_cell::kAutowrapOn.size();
+          if (ended > update.capacity() && !allocation::roomFor(ended)) return false;
+          update.append(last_cell::kAutowrapOn);
+        }
         // A terminal that has the mode paints nothing until the end; an update
         // that draws nothing stays the reset alone.
         if (renderer.options().synchronized && update.size() > kReset.size()) {

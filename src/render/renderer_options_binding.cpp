@@ -150,7 +150,8 @@ Result<RendererOptions> toRendererOptions(napi_env env, napi_value value) {
   options.colors = *colors;
   for (auto [key, field] : {std::pair{"synchronized", &RendererOptions::synchronized},
                             std::pair{"compact", &RendererOptions::compact},
-                            std::pair{"fullWidth", &RendererOptions::fullWidth}}) {
+                            std::pair{"fullWidth", &RendererOptions::fullWidth},
+                            std::pair{"windowsConsole", &RendererOptions::windowsConsole}}) {
     auto flag = booleanOption(env, value, key, options.*field);
     if (!flag) return passOn(flag);
     options.*field = *flag;

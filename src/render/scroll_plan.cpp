@@ -78,9 +78,9 @@ struct Scored {
 
 // Region rows drawn in place against the same rows drawn after the scroll.
 std::size_t bytesSaved(const Plan& p, const Frame& next, const Frame& stored,
-                       std::span<const std::uint32_t> blankRow, std::uint16_t rowOffset) {
+                       std::span<const std::uint32_t> blankRow, std::uint16_t rowOffset, Method method) {
   std::size_t inPlace = 0;
-  std::size_t after = scrollBytes(p, rowOffset);
+  std::size_t after = scrollBytes(p, rowOffset, method);
   for (std::uint32_t y = p.top; y <= p.bottom; ++y) {
     inPlace += drawCost(next.row(y), stored.row(y), next.wordsPerCell);
     const std::int64_t source = std::int64_t{y} + p.distance;
@@ -93,16 +93,20 @@ std::size_t bytesSaved(const Plan& p, const Frame& next, const Frame& stored,
 
 }  // namespace
 
-std::size_t scrollBytes(const Plan& p, std::uint16_t rowOffset) {
+std::size_t scrollBytes(const Plan& p, std::uint16_t rowOffset, Method method) {
   const std::uint32_t n = static_cast<std::uint32_t>(p.distance < 0 ? -p.distance : p.distance);
-  const std::size_t region = 4 + digits(p.top + rowOffset + 1) + digits(p.bottom + rowOffset + 1);
   const std::size_t step = n == 1 ? 3 : 3 + digits(n);
   constexpr std::size_t kReset = 4, kRegionReset = 3, kCursorAfter = 6;
+  if (method == Method::lines) {
+    const std::size_t moves = 3 + digits(p.top + rowOffset + 1) + 3 + digits(p.bottom - n + 1 + rowOffset + 1);
+    return kReset + moves + 2 * step + kCursorAfter;
+  }
+  const std::size_t region = 4 + digits(p.top + rowOffset + 1) + digits(p.bottom + rowOffset + 1);
   return kReset + region + step + kRegionReset + kCursorAfter;
 }
 
 std::optional<Plan> plan(const Frame& next, const Frame& stored, std::span<const std::uint32_t> blank,
-                         std::uint16_t rowOffset, Scratch& s) {
+                         std::uint16_t rowOffset, Scratch& s, Method method) {
   const std::uint32_t h = next.height;
   s.newPrintsMade = false;
   if (h < 2 || next.width == 0) return std::nullopt;
@@ -188,7 +192,7 @@ std::optional<Plan> plan(const Frame& next, const Frame& stored, std::span<const
     const std::uint32_t last = bestStart + bestLength - 1;
     const Plan p = n > 0 ? Plan{bestStart, last + static_cast<std::uint32_t>(n), n}
                          : Plan{bestStart - static_cast<std::uint32_t>(-n), last, n};
-    const std::size_t saved = bytesSaved(p, next, stored, blankFrame.row(0), rowOffset);
+    const std::size_t saved = bytesSaved(p, next, stored, blankFrame.row(0), rowOffset, method);
     if (saved > 0 && (!best || saved > best->saved)) best = Scored{p, saved};
   }
   if (!best) return std::nullopt;
@@ -212,9 +216,27 @@ void apply(const Plan& p, std::uint32_t* stored, std::uint32_t width, std::uint3
   for (std::size_t i = 0; i < n * rowWords; ++i) uncovered[i] = blank[i % wordsPerCell];
 }
 
-char* put(char* out, const Plan& p, std::uint16_t rowOffset) {
+char* put(char* out, const Plan& p, std::uint16_t rowOffset, Method method) {
   const auto number = [&](std::uint32_t value) { out = std::to_chars(out, out + 10, value).ptr; };
   const std::uint32_t n = static_cast<std::uint32_t>(p.distance < 0 ? -p.distance : p.distance);
+  if (method == Method::lines) {
+    // Rows leave the region at its top going up, at its bottom going down.
+    const std::uint32_t leave = p.distance > 0 ? p.top : p.bottom - n + 1;
+    const std::uint32_t enter = p.distance > 0 ? p.bottom - n + 1 : p.top;
+    const auto step = [&](std::uint32_t row, char final) {
+      *out++ = '\x1b';
+      *out++ = '[';
+      number(row + rowOffset + 1);
+      *out++ = 'H';
+      *out++ = '\x1b';
+      *out++ = '[';
+      if (n != 1) number(n);
+      *out++ = final;
+    };
+    step(leave, 'M');
+    step(enter, 'L');
+    return out;
+  }
   *out++ = '\x1b';
   *out++ = '[';
   number(p.top + rowOffset + 1);

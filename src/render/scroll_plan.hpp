@@ -2,7 +2,8 @@
 // Scrolling instead of redrawing: rows of the new frame that equal rows of
 // the stored frame moved up or down by one distance are moved on the
 // terminal with a scroll region (DECSTBM, then SU or SD, then the region
-// reset), when that costs fewer bytes than drawing them again.
+// reset), or by deleting and inserting lines (DL, IL), when that costs fewer
+// bytes than drawing them again.
 //
 // Rows are found by a fingerprint of a few cells spread over each row, so
 // that a frame that does not scroll pays little more than one pass over a
@@ -40,10 +41,20 @@ struct Frame {
   }
 };
 
-// The bytes that a scroll itself costs beyond the cells: the region, the
-// scroll and the region reset, with a reset of the pen before them and a
-// cursor position after.
-std::size_t scrollBytes(const Plan& plan, std::uint16_t rowOffset);
+// How the terminal is told to move the rows.
+//   region: "\e[{top};{bottom}r", then "\e[{n}S" (up) or "\e[{n}T" (down),
+//     then "\e[r".
+//   lines: n lines deleted where rows leave the region and n inserted where
+//     rows enter it, each after a CUP to that row: up, "\e[{top}H\e[{n}M"
+//     then "\e[{bottom - n + 1}H\e[{n}L"; down, the same with the two rows
+//     swapped. What the deletion pulls up from below the region the
+//     insertion pushes back, so rows outside it stay where they are, with
+//     no scroll region set at any time.
+enum class Method : std::uint8_t { region, lines };
+
+// The bytes that a scroll itself costs beyond the cells, with a reset of
+// the pen before it and a cursor position after.
+std::size_t scrollBytes(const Plan& plan, std::uint16_t rowOffset, Method method = Method::region);
 
 // The scroll that saves the most bytes, if one saves any. `blank` is the
 // cell that an uncovered row holds (wordsPerCell words). Scratch storage
@@ -65,14 +76,14 @@ struct Scratch {
 };
 
 std::optional<Plan> plan(const Frame& next, const Frame& stored, std::span<const std::uint32_t> blank,
-                         std::uint16_t rowOffset, Scratch& scratch);
+                         std::uint16_t rowOffset, Scratch& scratch, Method method = Method::region);
 
 // Moves the rows of the stored frame as the terminal moves them.
 void apply(const Plan& plan, std::uint32_t* stored, std::uint32_t width, std::uint32_t wordsPerCell,
            std::span<const std::uint32_t> blank);
 
-// "\e[{top};{bottom}r" then "\e[{n}S" or "\e[{n}T" then "\e[r", in terminal rows.
+// The scroll in terminal rows, by `method` (above).
 inline constexpr std::size_t kMaxScrollBytes = 32;
-char* put(char* out, const Plan& plan, std::uint16_t rowOffset);
+char* put(char* out, const Plan& plan, std::uint16_t rowOffset, Method method = Method::region);
 
 }  // namespace celldelta::scroll

@@ -129,8 +129,29 @@ test('colorDepth follows FORCE_COLOR, then NO_COLOR, the stream and TERM=dumb, t
     [{ COLORTERM: 'yes', TERM: 'screen-256color' }, tty, '256'],
     [{ TERM: 'xterm' }, tty, '16'],
   ];
-  for (const [env, stream, depth] of cases) assert.equal(colorDepth(env, stream), depth, `${JSON.stringify(env)} ${stream ? `isTTY ${stream.isTTY}` : ''}`);
-  assert.equal(colorDepth(), colorDepth(process.env));
+  for (const [env, stream, depth] of cases) assert.equal(colorDepth(env, stream, 'linux'), depth, `${JSON.stringify(env)} ${stream ? `isTTY ${stream.isTTY}` : ''}`);
+  assert.equal(colorDepth(), colorDepth(process.env, undefined, process.platform));
+});
+
+test('colorDepth knows the Windows terminals, and a Windows console without them shows 16 colours', () => {
+  const tty = { isTTY: true };
+  const cases = [
+    // env, platform, depth
+    [{ WT_SESSION: '9b1d2c3e-0000-4a5b-8c6d-7e8f90a1b2c3' }, 'win32', 'truecolor'],
+    [{ WT_SESSION: '9b1d2c3e-0000-4a5b-8c6d-7e8f90a1b2c3', TERM: 'xterm-256color' }, 'linux', 'truecolor'],  // WSL in Windows Terminal
+    [{ ConEmuANSI: 'ON' }, 'win32', 'truecolor'],
+    [{ ConEmuANSI: 'OFF' }, 'win32', '16'],
+    [{}, 'win32', '16'],
+    [{ TERM: 'xterm-256color' }, 'win32', '16'],
+    [{ TERM: 'xterm-256color' }, 'linux', '256'],
+    [{ COLORTERM: 'truecolor' }, 'win32', 'truecolor'],
+    [{ WT_SESSION: '1', NO_COLOR: '1' }, 'win32', 'none'],
+    [{ WT_SESSION: '1', FORCE_COLOR: '2' }, 'win32', '256'],
+    [{ WT_SESSION: '' }, 'win32', '16'],
+  ];
+  for (const [env, platform, depth] of cases) assert.equal(colorDepth(env, tty, platform), depth, `${JSON.stringify(env)} on ${platform}`);
+  assert.equal(colorDepth({ WT_SESSION: '1' }, { isTTY: false }, 'win32'), 'none');
+  assert.throws(() => colorDepth({}, tty, 32), { name: 'TypeError', message: /platform/ });
 });
 
 test('textWidth in the rgb layout counts clusters as they are drawn', () => {

@@ -142,6 +142,30 @@ TEST(CompactEncoder, ScrollsOnlyWholeRowsItOwns) {
   EXPECT_GT(partial.update(next).size(), 200u) << "without fullWidth every row is drawn again";
 }
 
+TEST(CompactEncoder, WindowsConsolesScrollByLinesWithAutowrapOffForTheCorner) {
+  RendererOptions windows;
+  windows.fullWidth = true;
+  windows.windowsConsole = true;
+  Compact c(50, 6, windows);
+  c.renderer().setRowOffset(2);
+  c.renderer().resize(50, 6);
+  c.update(rows(logLines(0, 6, 50)));
+  const std::string lastRow = logLines(6, 1, 50)[0];
+  EXPECT_EQ(c.update(rows(logLines(1, 6, 50))),
+            "\x1b[m\x1b[3H\x1b[M\x1b[8H\x1b[L\x1b[?7l\x1b[8H" + lastRow + "\x1b[?7h");
+  // Down by two: two new rows at the top, nothing in the last row drawn;
+  // after the last column the cursor is placed afresh.
+  auto down = rows(logLines(0, 6, 50));
+  for (std::uint32_t x = 0; x < 50; ++x) setCell(down, 50, x, 0, 'n');
+  for (std::uint32_t x = 0; x < 50; ++x) setCell(down, 50, x, 1, 'm');
+  const auto before = rows(logLines(1, 6, 50));
+  for (std::uint32_t y = 2; y < 6; ++y) {
+    for (std::uint32_t x = 0; x < 50; ++x) setCell(down, 50, x, y, before[2 * ((y - 2) * 50 + x)]);
+  }
+  EXPECT_EQ(c.update(down), "\x1b[m\x1b[7H\x1b[2M\x1b[3H\x1b[2L\x1b[3H" + std::string(50, 'n') +
+                                "\x1b[4H" + std::string(50, 'm'));
+}
+
 TEST(CompactEncoder, NoScrollAfterTheRowOffsetMovedUntilAFullRedraw) {
   RendererOptions full;
   full.fullWidth = true;

@@ -104,10 +104,30 @@ TEST(ScrollPlan, MovesTheStoredRowsAsTheTerminalDoes) {
   }
 }
 
-TEST(ScrollPlan, WritesTheRegionInTerminalRows) {
-  char bytes[scroll::kMaxScrollBytes];
-  EXPECT_EQ(std::string(bytes, scroll::put(bytes, {0, 59, 1}, 0)), "\x1b[1;60r\x1b[S\x1b[r");
-  EXPECT_EQ(std::string(bytes, scroll::put(bytes, {2, 9, -3}, 10)), "\x1b[13;20r\x1b[3T\x1b[r");
+TEST(ScrollPlan, WritesTheScrollInTerminalRows) {
+  using scroll::Method;
+  struct Case {
+    scroll::Plan plan;
+    std::uint16_t rowOffset;
+    Method method;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {{0, 59, 1}, 0, Method::region, "\x1b[1;60r\x1b[S\x1b[r"},
+      {{2, 9, -3}, 10, Method::region, "\x1b[13;20r\x1b[3T\x1b[r"},
+      // Up: the top rows deleted, blank rows inserted above the rows below.
+      {{0, 59, 1}, 0, Method::lines, "\x1b[1H\x1b[M\x1b[60H\x1b[L"},
+      // Down: the bottom rows deleted, blank rows inserted at the top.
+      {{2, 9, -3}, 10, Method::lines, "\x1b[18H\x1b[3M\x1b[13H\x1b[3L"},
+      {{1, 65534, 2}, 0, Method::lines, "\x1b[2H\x1b[2M\x1b[65534H\x1b[2L"},
+  };
+  for (const Case& c : cases) {
+    char bytes[scroll::kMaxScrollBytes];
+    const std::string written(bytes, scroll::put(bytes, c.plan, c.rowOffset, c.method));
+    EXPECT_EQ(written, c.bytes);
+    // What the plan counts: a pen reset before and a cursor move after.
+    EXPECT_EQ(scroll::scrollBytes(c.plan, c.rowOffset, c.method), 4 + written.size() + 6) << c.bytes;
+  }
 }
 
 }  // namespace
