@@ -4,7 +4,7 @@
 // when descriptor 1 is a pipe, and a guard's modes must be out before the
 // program goes on.
 const fs = require('node:fs');
-const tty = require('node:tty');
+const { consoleWriter } = require('../loader/win32-output.js');
 const { OsError, osErrorOf } = require('./errors.js');
 
 const WROTE_NOTHING = 'failed to write whole buffer';
@@ -38,20 +38,18 @@ function writeAll(data, { fd = 1, wroteNothing = WROTE_NOTHING } = {}) {
   return null;
 }
 
-// A Windows console reads bytes written to the descriptor in its code page;
-// Node's tty stream hands it the text as UTF-16 whatever the code page.
-// Everything of this module goes through that one stream, so it stays in
-// order; libuv writes a console's text whole before the call returns, and
-// the stream queues a write only behind one of its own. Its failures are the
-// stream's events, not this call's.
-let windowsConsole;
+// A Windows console takes the package's bytes through Node's tty stream
+// (see lib/loader/win32-output.js): the guard's modes go the same way as the
+// updates, so that both stay in order. What the stream refuses is the
+// stream's concern, as the update's is.
+let consoleWrite;
 function onWindowsConsole() {
-  windowsConsole ??= process.platform === 'win32' && tty.isatty(1) && process.stdout.isTTY === true;
-  return windowsConsole;
+  consoleWrite ??= consoleWriter() ?? false;
+  return consoleWrite !== false;
 }
 
 function writeToConsole(data) {
-  process.stdout.write(typeof data === 'string' ? data : Buffer.from(data));
+  consoleWrite(data);
   return null;
 }
 
