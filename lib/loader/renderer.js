@@ -56,7 +56,10 @@ function adaptRenderer(Renderer, wasm, heapViews) {
     if (cells === null || typeof cells !== 'object' || ArrayBuffer.isView(cells)) return cells;
     const inner = cells.cells;
     if (!(inner instanceof Uint32Array)) return cells;
-    return { cells: staged(renderer, inner), width: cells.width, height: cells.height };
+    const copy = { cells: staged(renderer, inner), width: cells.width, height: cells.height };
+    // A buffer that names its layout is checked against the renderer's.
+    if ('layout' in cells) copy.layout = cells.layout;
+    return copy;
   }
 
   function release(renderer) {

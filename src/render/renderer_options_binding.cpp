@@ -24,8 +24,8 @@ constexpr std::array<std::pair<std::string_view, ColorDepth>, 4> kDepths{{
     {"none", ColorDepth::none},
 }};
 
-constexpr std::array<std::string_view, 5> kOptionNames{"layout", "colors", "synchronized", "compact",
-                                                       "fullWidth"};
+constexpr std::array<std::string_view, 6> kOptionNames{"layout", "colors", "synchronized", "compact",
+                                                       "fullWidth", "windowsConsole"};
 
 // A name longer than any option's is shown cut to this many bytes.
 constexpr std::size_t kShownBytes = 40;
