@@ -52,7 +52,12 @@ std::expected<void, FrameAllocationError> Renderer::resize(std::uint16_t width,
   // leaves a width and height that still match the stored frame.
   auto frame = CellGrid::fresh(width, height, wordsPerCell());
   if (!frame) return std::unexpected(frame.error());
-  previousFrame_ = std::move(*frame);
+  resizeTo(std::move(*frame), width, height);
+  return {};
+}
+
+void Renderer::resizeTo(CellGrid frame, std::uint16_t width, std::uint16_t height) noexcept {
+  previousFrame_ = std::move(frame);
   width_ = width;
   height_ = height;
   rowsInPlace_ = true;
@@ -61,7 +66,6 @@ std::expected<void, FrameAllocationError> Renderer::resize(std::uint16_t width,
   std::string().swap(update_);
   std::u16string().swap(utf16_);
   recentSizes_.fill(0);
-  return {};
 }
 
 void Renderer::forgetScreen() noexcept {

@@ -30,6 +30,12 @@ class Renderer {
   static std::expected<Renderer, FrameAllocationError> create(std::uint16_t width,
                                                              std::uint16_t height,
                                                              RendererOptions options = {});
+  // The same over a fresh frame made elsewhere, of exactly this size and
+  // layout (CellGrid::freshIn).
+  static Renderer adopt(CellGrid frame, std::uint16_t width, std::uint16_t height,
+                        RendererOptions options) noexcept {
+    return Renderer(std::move(frame), width, height, options);
+  }
 
   std::uint16_t width() const noexcept { return width_; }
   std::uint16_t height() const noexcept { return height_; }
@@ -62,6 +68,8 @@ class Renderer {
   // size is unchanged: resizing is how a caller forces a full redraw. On
   // allocation failure the record stays exactly as it was.
   std::expected<void, FrameAllocationError> resize(std::uint16_t width, std::uint16_t height);
+  // The same with a fresh frame of that size made elsewhere.
+  void resizeTo(CellGrid frame, std::uint16_t width, std::uint16_t height) noexcept;
 
   // An update was made but never reached the terminal: the stored frame
   // turns fresh, so that the next frame is drawn in full, and the update
@@ -101,14 +109,15 @@ class Renderer {
   // std::bad_alloc.
   void startUpdate();
 
-  // Bytes held beyond the record itself: the stored frame and the storage
-  // of the update buffer and its UTF-16 form.
+  // Bytes held beyond the record itself: the stored frame (when it is the
+  // record's own), the storage of the update buffer and its UTF-16 form,
+  // and the text tables.
   std::size_t retainedBytes() const noexcept {
     // The UTF-16 string counts once it has storage of its own: more than
     // fits inside the string object.
     const std::size_t utf16Bytes = utf16_.capacity() * sizeof(char16_t);
     const std::size_t utf16 = utf16Bytes > sizeof utf16_ ? utf16Bytes : 0;
-    return previousFrame_.words().size_bytes() + update_.capacity() + utf16 +
+    return previousFrame_.ownedBytes() + update_.capacity() + utf16 +
            links_.retainedBytes() + clusters_.retainedBytes() + clusterColumns_.capacity();
   }
 

@@ -86,6 +86,34 @@ for (const [name, body] of loops) {
   });
 }
 
+test('refused calls while dropped renderers wait to be collected never end the process', { timeout: 120_000 }, () => {
+  // Each refusal is an exception that the host rethrows as the call returns;
+  // a collection starting right then must not finalize anything in a way
+  // that runs JavaScript inside the collector (a V8 fatal error, SIGTRAP).
+  const script = `
+    const { Renderer, TerminalGuard } = require(${JSON.stringify(INDEX)});
+    const refused = [
+      (r) => r.writeRaw(1),
+      () => new Renderer('x', 1),
+      (r) => r.render(5),
+      () => new TerminalGuard(65535),
+    ];
+    for (const call of refused) {
+      for (let i = 0; i < 30000; i++) { const r = new Renderer(2, 2); try { call(r); } catch {} }
+    }
+    for (let i = 0; i < 30000; i++) for (const call of refused) try { call(new Renderer(2, 2)); } catch {}
+    process.stdout.write('done');`;
+  const result = require('node:child_process').spawnSync(process.execPath, ['-e', script], {
+    stdio: ['ignore', 'pipe', 'pipe'],
+    timeout: 100_000,
+  });
+  assert.deepEqual(
+    { status: result.status, signal: result.signal, stdout: result.stdout.toString() },
+    { status: 0, signal: null, stdout: 'done' },
+    result.stderr.toString().slice(0, 2000),
+  );
+});
+
 test('a disposed renderer refuses every use with one clear error, and disposing again does nothing', () => {
   const renderer = new Renderer(3, 2);
   renderer.dispose();
