@@ -421,6 +421,8 @@ Result<napi_value> disposeRecord(napi_env env, napi_callback_info info) {
     } else {
       (void)object.renderer.resize(0, 0);
     }
+    // The text tables go too: a disposed renderer holds nothing but itself.
+    object.renderer.clearTexts();
     object.reportMemory(env);
   }
   return undefinedResult(env);

@@ -114,6 +114,27 @@ test('refused calls while dropped renderers wait to be collected never end the p
   );
 });
 
+test('dispose() gives back the hyperlink table as well as the frame', { timeout: 120_000 }, () => {
+  // Four renderers, each with a full table of long URIs (about 250 MB),
+  // disposed and still referenced.
+  const script = `
+    const { Renderer } = require(${JSON.stringify(INDEX)});
+    const pad = 'x'.repeat(1900);
+    const kept = [];
+    const start = process.memoryUsage().rss;
+    let peak = 0;
+    for (let n = 0; n < 4; n++) {
+      const r = new Renderer(10, 10, { layout: 'rgb' });
+      for (let i = 0; i < 65535; i++) r.hyperlink('https://example.com/' + n + '/' + i + pad);
+      r.dispose();
+      kept.push(r);
+      peak = Math.max(peak, process.memoryUsage().rss);
+    }
+    process.stderr.write(JSON.stringify({ grownMb: Math.round((peak - start) / 2 ** 20) }));`;
+  const { grownMb } = runChild(script);
+  assert.ok(grownMb < 500, `grew by ${grownMb} MB`);
+});
+
 test('a disposed renderer refuses every use with one clear error, and disposing again does nothing', () => {
   const renderer = new Renderer(3, 2);
   renderer.dispose();
