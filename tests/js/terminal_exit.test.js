@@ -15,7 +15,8 @@ const GUARDS = [
   [
     '{"mouse":"click","altScreen":false,"focusEvents":true,"kittyKeyboard":3}',
     '\x1b[?25l\x1b[>3u\x1b[?1000h\x1b[?1015h\x1b[?1006h\x1b[?1004h\x1b[?2004h',
-    '\x1b[?2004l\x1b[?1004l\x1b[?1006l\x1b[?1015l\x1b[?1000l\x1b[<u\x1b[?25h',
+    // No alternate screen to restore the pen: it is reset before anything else.
+    '\x1b[0m\x1b[?2004l\x1b[?1004l\x1b[?1006l\x1b[?1015l\x1b[?1000l\x1b[<u\x1b[?25h',
   ],
   [
     '{"kittyKeyboard":21,"bracketedPaste":false}',
