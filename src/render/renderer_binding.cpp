@@ -194,6 +194,12 @@ Result<napi_value> takeText(napi_env env, napi_callback_info info, const TextKin
   if (!call) return passOn(call);
   auto renderer = record(env, call->self);
   if (!renderer) return passOn(renderer);
+  napi_valuetype type = napi_undefined;
+  if (napi_typeof(env, call->args[0], &type) == napi_ok && type != napi_string) {
+    return std::unexpected(BindingError(
+        BindingStatus::StringExpected,
+        std::string(kind.what).append(" must be a string, got ").append(valueTypeName(type))));
+  }
   auto text = toText(env, call->args[0]);
   if (!text) return passOn(text);
   RendererObject& object = **renderer;

@@ -145,7 +145,8 @@ test('hyperlink and grapheme give one number per text and refuse unsafe texts wi
     assert.throws(() => r[method](text), { name: 'RangeError', code: 'InvalidArg', message }, `${method} ${JSON.stringify(text)}`);
   }
   assert.equal(r.hyperlink(`https://a.example/${'x'.repeat(2030)}`), 3, 'a URI of 2048 bytes');
-  assert.throws(() => r.hyperlink(42), { code: 'StringExpected' });
+  assert.throws(() => r.hyperlink(42), { code: 'StringExpected', message: 'Hyperlink URI must be a string, got Number' });
+  assert.throws(() => r.grapheme(null), { code: 'StringExpected', message: 'Grapheme cluster must be a string, got Null' });
 });
 
 test('clearTexts forgets the numbers and redraws every cell', () => {
