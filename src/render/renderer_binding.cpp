@@ -181,6 +181,9 @@ std::string refusalMessage(const TextRefusal& refusal, const TextKind& kind) {
     }
     case Reason::singleCodePoint:
       return message.append(" must hold at least 2 code points; a single one goes in the cell itself");
+    case Reason::severalGraphemes:
+      return message.append(" must be one extended grapheme cluster, but a second one starts at byte ")
+          .append(detail);
     case Reason::tableFull:
       return std::string("The ").append(kind.table).append(" table is full (")
           .append(std::to_string(TextTable::kMaxEntries)).append(" in use); clearTexts() empties it");

@@ -1,6 +1,7 @@
 #include "render/text_checks.hpp"
 
 #include "render/char_width.hpp"
+#include "render/grapheme_break.hpp"
 
 namespace celldelta {
 namespace {
@@ -77,14 +78,19 @@ std::expected<std::vector<char32_t>, TextRefusal> checkCluster(std::string_view 
     return std::unexpected(TextRefusal{Reason::tooLong, static_cast<std::uint32_t>(utf8.size())});
   }
   std::vector<char32_t> codePoints;
+  std::vector<std::uint32_t> offsets;
   for (std::size_t i = 0; i < utf8.size();) {
     const std::size_t at = i;
     const char32_t cp = decodeAt(utf8, i);
     if (cp == 0xFFFFFFFF) return std::unexpected(TextRefusal{Reason::notUtf8, static_cast<std::uint32_t>(at)});
     if (isControl(cp)) return std::unexpected(TextRefusal{Reason::control, static_cast<std::uint32_t>(cp)});
     codePoints.push_back(cp);
+    offsets.push_back(static_cast<std::uint32_t>(at));
   }
   if (codePoints.size() < 2) return std::unexpected(TextRefusal{Reason::singleCodePoint});
+  if (const std::size_t first = firstGraphemeLength(codePoints); first < codePoints.size()) {
+    return std::unexpected(TextRefusal{Reason::severalGraphemes, offsets[first]});
+  }
   return codePoints;
 }
 

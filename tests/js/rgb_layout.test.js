@@ -119,6 +119,8 @@ test('refused options are TypeErrors that name the option', () => {
   assert.throws(() => new Renderer(1, 1, { get layout() { throw thrown; } }), (error) => error === thrown);
 });
 
+const several = (byte) => `Grapheme cluster must be one extended grapheme cluster, but a second one starts at byte ${byte}`;
+
 test('hyperlink and grapheme give one number per text and refuse unsafe texts with a RangeError', () => {
   const r = new Renderer(1, 1, { layout: 'rgb' });
   assert.equal(r.hyperlink('https://a.example/'), 1);
@@ -140,6 +142,12 @@ test('hyperlink and grapheme give one number per text and refuse unsafe texts wi
     ['grapheme', 'a\x1b[2J', 'Grapheme cluster holds the control character U+001B'],
     ['grapheme', 'a\u009b', 'Grapheme cluster holds the control character U+009B'],
     ['grapheme', 'e'.repeat(129), 'Grapheme cluster is 129 bytes long, more than 128'],
+    // A cell draws one grapheme: more would take columns the cell lacks.
+    ['grapheme', 'ab', several(1)],
+    ['grapheme', 'x'.repeat(128), several(1)],
+    ['grapheme', 'a\ud800', several(1)],
+    ['grapheme', 'e\u0301f', several(3)],
+    ['grapheme', '\u{1F1EF}\u{1F1F5}\u{1F1EB}', several(8)],
   ];
   for (const [method, text, message] of refused) {
     assert.throws(() => r[method](text), { name: 'RangeError', code: 'InvalidArg', message }, `${method} ${JSON.stringify(text)}`);
@@ -147,6 +155,43 @@ test('hyperlink and grapheme give one number per text and refuse unsafe texts wi
   assert.equal(r.hyperlink(`https://a.example/${'x'.repeat(2030)}`), 3, 'a URI of 2048 bytes');
   assert.throws(() => r.hyperlink(42), { code: 'StringExpected', message: 'Hyperlink URI must be a string, got Number' });
   assert.throws(() => r.grapheme(null), { code: 'StringExpected', message: 'Grapheme cluster must be a string, got Null' });
+});
+
+test('grapheme takes exactly the texts the segmenter of celldelta/cells finds to be one grapheme', () => {
+  // Code points of every grapheme break kind (none newer than Unicode 15, so
+  // that every Node's segmenter knows them): letters, marks, spacing marks,
+  // joiners, prepended marks, regional indicators, Hangul jamo and
+  // syllables, pictographs, conjunct consonants and virama, Thai.
+  const pool = [
+    0x61, 0x301, 0x308, 0x200d, 0xfe0f, 0x20e3, 0x1f3fb, 0x600, 0x110bd, 0x1f1ef, 0x1f1f5, 0x1f1eb,
+    0x1100, 0x1161, 0x11a8, 0xac00, 0xac01, 0x2764, 0x1f469, 0x1f4bb, 0x915, 0x937, 0x94d, 0x93f,
+    0x903, 0xe01, 0xe33, 0x31, 0xe0061, 0x2028,
+  ];
+  const segmenter = new Intl.Segmenter(undefined, { granularity: 'grapheme' });
+  const r = new Renderer(1, 1, { layout: 'rgb' });
+  let seed = 7;
+  const next = () => (seed = (seed * 1103515245 + 12345) % 2 ** 31) % pool.length;
+  const disagreements = [];
+  let accepted = 0;
+  for (let n = 0; n < 20000; n++) {
+    const length = 2 + (n % 5);
+    const text = String.fromCodePoint(...Array.from({ length }, next));
+    const one = [...segmenter.segment(text)].length === 1;
+    let taken;
+    try {
+      r.grapheme(text);
+      taken = true;
+    } catch (error) {
+      assert.equal(error.name, 'RangeError', error.message);
+      taken = false;
+    }
+    // U+2028 is a break of its own, so neither side takes it in a cluster.
+    if (taken !== one) disagreements.push(text);
+    if (taken) accepted += 1;
+    if (accepted > 2000) r.clearTexts(), (accepted = 0);
+  }
+  const shown = disagreements.slice(0, 5).map((text) => [...text].map((c) => c.codePointAt(0).toString(16)).join(' '));
+  assert.deepEqual(shown, []);
 });
 
 test('clearTexts forgets the numbers and redraws every cell', () => {
