@@ -8,11 +8,13 @@
 // 3. Row by row, each changed cell is stored and drawn: the shortest move
 //    to it, one SGR sequence for what differs from the pen, a hyperlink
 //    change, its text. A row that ends in blanks is also tried ending in
-//    CSI K, and the shorter of the two is kept.
+//    an erase (CSI K where the grid spans whole rows, else CSI n X, which
+//    stops at the grid's edge), and the shorter of the two is kept.
 #include "render/compact_encoder.hpp"
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <cstdint>
 #include <new>
@@ -246,7 +248,18 @@ class CompactPass {
       safe.attributes &= static_cast<std::uint8_t>(~sgr::kVisibleOnBlank);
       setPen(safe, nullptr);
     }
-    out_.put("\x1b[K"sv);
+    // CSI K erases to the terminal's right margin, which only a grid that
+    // spans whole rows may do; elsewhere the erase stops at the grid's edge.
+    if (renderer_.options().fullWidth) {
+      out_.put("\x1b[K"sv);
+    } else {
+      char* out = out_.room(16);
+      *out++ = '\x1b';
+      *out++ = '[';
+      out = std::to_chars(out, out + 10, width_ - x).ptr;
+      *out++ = 'X';
+      out_.advance(out);
+    }
   }
 
   // --- Cells -------------------------------------------------------------------

@@ -102,9 +102,15 @@ TEST(CompactEncoder, ShortMovesAndRewrittenCells) {
 }
 
 TEST(CompactEncoder, TrailingBlanksAreErasedUnlessColoured) {
+  // The erase stops at the grid's edge, unless the grid spans whole rows.
+  RendererOptions full;
+  full.fullWidth = true;
+  Compact spanning(10, 3, full);
+  EXPECT_EQ(spanning.update(rows({"ab        ", "cd        ", "          "})),
+            "\x1b[H\x1b[mab\x1b[K\r\ncd\x1b[K\r\n\x1b[K");
   Compact c(10, 3);
   auto frame = rows({"ab        ", "cd        ", "          "});
-  EXPECT_EQ(c.update(frame), "\x1b[H\x1b[mab\x1b[K\r\ncd\x1b[K\r\n\x1b[K");
+  EXPECT_EQ(c.update(frame), "\x1b[H\x1b[mab\x1b[8X\r\ncd\x1b[8X\r\n\x1b[10X");
   // A coloured background is drawn, never left to the erase.
   for (std::uint32_t x = 0; x < 10; ++x) setCell(frame, 10, x, 2, ' ', colours(255, 4));
   EXPECT_EQ(c.update(frame), "\x1b[3H\x1b[;48;5;4m          ");
