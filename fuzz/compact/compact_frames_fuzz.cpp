@@ -306,6 +306,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   compact->setRowOffset(offset);
   basic->setRowOffset(offset);
   CompactScreen screen(width, height, offset, kMaxHeight + kMaxOffset);
+  screen.setSpansRows(options.fullWidth);
   for (const ClusterText& cluster : kClusters) screen.addCluster(cluster.utf8, cluster.columns);
 
   std::vector<std::uint32_t> frame(c.words * std::size_t{width} * height, kFresh);

@@ -148,9 +148,23 @@ std::optional<std::string> CompactScreen::control(std::string_view parameters, c
       column_ = static_cast<unsigned>(x);
       return std::nullopt;
     }
+    case 'X': {
+      if (auto fault = needPosition("ECH")) return fault;
+      if (n->size() != 1 || (*n)[0] < 1) return "ECH without a count";
+      if (column_ + static_cast<unsigned long>((*n)[0]) > width_) return "ECH past the grid's right edge";
+      if (!safeToErase()) return "ECH with a pen that would colour or mark the erased cells";
+      const unsigned terminalRow = row_ + offset_;
+      eraseCharacterAt(column_, terminalRow);
+      const unsigned end = column_ + static_cast<unsigned>((*n)[0]);
+      // A wide character cut by the end of the erase goes as well.
+      if (end < width_ && cell(end, terminalRow).kind == ScreenCell::Kind::RightPart) eraseCharacterAt(end, terminalRow);
+      for (unsigned x = column_; x < end; ++x) cell(x, terminalRow) = ScreenCell{ScreenCell::Kind::Erased, {}, 1, {}};
+      return std::nullopt;
+    }
     case 'K': {
       if (auto fault = needPosition("EL")) return fault;
       if (!n->empty()) return "EL other than to the end of the row";
+      if (!spansRows_) return "EL where the grid does not reach the right margin";
       if (!safeToErase()) return "EL with a pen that would colour or mark the erased cells";
       const unsigned terminalRow = row_ + offset_;
       eraseCharacterAt(column_, terminalRow);

@@ -268,7 +268,10 @@ class CompactPass {
   // that only blanks follow hands the rest of the row to eraseOrDraw.
   void drawCells(std::uint32_t y, std::uint32_t from, std::uint32_t to, bool mayErase) {
     const std::uint64_t rowStart = index(y, 0);
-    for (std::uint64_t i = rowStart + from; i < rowStart + to; i = nextChange(i + 1, rowStart + to)) {
+    const auto following = [&](std::uint64_t j) {
+      return j + 1 < redrawUntil_ ? j + 1 : nextChange(j + 1, rowStart + to);
+    };
+    for (std::uint64_t i = rowStart + from; i < rowStart + to; i = following(i)) {
       const std::uint32_t* cell = cellIn(i);
       if (mayErase && blank(cell, static_cast<std::uint32_t>(rowStart + width_ - i)) &&
           i - rowStart >= closingBlanks(y)) {
@@ -286,11 +289,23 @@ class CompactPass {
       usePen(cell);
       useLink(cell);
       if (clusterText) {
-        // Terminals disagree on how wide a cluster is: whatever it took, the
-        // next cell drawn gets a move of its own.
+        // Terminals disagree on how wide a cluster is, so every reading must
+        // leave the other cells right: the columns it is counted may be
+        // drawn fewer, so they are erased first; it may be drawn wider, so
+        // the cells it might cover are drawn again after it; and the next
+        // cell drawn gets a move of its own.
+        if (clusterText->fewest < clusterText->columns) {
+          char* out = out_.room(8);
+          *out++ = '\x1b';
+          *out++ = '[';
+          out = std::to_chars(out, out + 3, clusterText->columns).ptr;
+          *out++ = 'X';
+          out_.advance(out);
+        }
         out_.put(clusterText->utf8);
         t_.written |= 0x80;
         t_.cursor.known = false;
+        redrawUntil_ = std::max(redrawUntil_, i + clusterText->most);
         continue;
       }
       const Glyph glyph = glyphOf(cell[0], width_ - x);
@@ -320,7 +335,8 @@ class CompactPass {
     if constexpr (Layout::kLayout == celldelta::Layout::rgb) {
       if (cp & kClusterBit) {
         const auto view = renderer_.cluster(cp);
-        if (view && view->columns <= columnsLeft) return view;
+        // Only where it fits however wide a terminal draws it.
+        if (view && view->most <= columnsLeft) return view;
       }
     }
     return std::nullopt;
@@ -449,6 +465,10 @@ class CompactPass {
   }
 
   const Renderer& renderer_;
+  // Cells before this one are drawn even when unchanged: a cluster drawn
+  // just before them may have covered them on a terminal that counts it
+  // wider.
+  std::uint64_t redrawUntil_ = 0;
   const std::uint32_t* in_;
   std::uint32_t* stored_;
   std::uint32_t width_;

@@ -19,10 +19,14 @@
 
 namespace celldelta {
 
-// A grapheme cluster as a cell draws it: its text and the columns it takes.
+// A grapheme cluster as a cell draws it: its text, the columns it takes, and
+// the fewest and most columns terminals that count it otherwise may draw it
+// in (clusterSpan).
 struct ClusterView {
   std::string_view utf8;
   unsigned columns;
+  unsigned fewest = columns;
+  unsigned most = columns;
 };
 
 class Renderer {
@@ -118,7 +122,8 @@ class Renderer {
     const std::size_t utf16Bytes = utf16_.capacity() * sizeof(char16_t);
     const std::size_t utf16 = utf16Bytes > sizeof utf16_ ? utf16Bytes : 0;
     return previousFrame_.ownedBytes() + update_.capacity() + utf16 +
-           links_.retainedBytes() + clusters_.retainedBytes() + clusterColumns_.capacity();
+           links_.retainedBytes() + clusters_.retainedBytes() +
+           clusterWidths_.capacity() * sizeof(ClusterWidths);
   }
 
  private:
@@ -135,7 +140,12 @@ class Renderer {
   RendererOptions options_;
   TextTable links_;
   TextTable clusters_;
-  std::vector<std::uint8_t> clusterColumns_;  // by cluster number - 1
+  struct ClusterWidths {
+    std::uint8_t columns;
+    std::uint8_t fewest;
+    std::uint8_t most;
+  };
+  std::vector<ClusterWidths> clusterWidths_;  // by cluster number - 1
   std::string update_;
   std::u16string utf16_;
   std::array<std::size_t, kRecentUpdates> recentSizes_{};

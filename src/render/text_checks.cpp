@@ -108,4 +108,14 @@ unsigned clusterColumns(const std::vector<char32_t>& codePoints) noexcept {
   return base;
 }
 
+ClusterSpan clusterSpan(const std::vector<char32_t>& codePoints) noexcept {
+  const unsigned counted = clusterColumns(codePoints);
+  if (counted == 0) return {0, 0};
+  const auto columnsOf = [](char32_t cp) { return cp < 0xA0 ? 1u : columnCount(cp); };
+  unsigned sum = 0;
+  for (const char32_t cp : codePoints) sum += columnsOf(cp);
+  const unsigned first = columnsOf(codePoints.front());
+  return {first < counted ? first : counted, sum > counted ? sum : counted};
+}
+
 }  // namespace celldelta

@@ -44,4 +44,15 @@ std::expected<std::vector<char32_t>, TextRefusal> checkCluster(std::string_view 
 // point takes no column.
 unsigned clusterColumns(const std::vector<char32_t>& codePoints) noexcept;
 
+// How many columns terminals that count a cluster otherwise may give it: the
+// fewest, as its first code point alone (a terminal that ignores U+FE0F or
+// the keycap draws ❤️ and 1️⃣ in one), and the most, the sum over its code
+// points (one that knows no clusters draws Thai กำ and Devanagari कि in two).
+// Each includes the count of clusterColumns; 0 and 0 when that is 0.
+struct ClusterSpan {
+  unsigned fewest;
+  unsigned most;
+};
+ClusterSpan clusterSpan(const std::vector<char32_t>& codePoints) noexcept;
+
 }  // namespace celldelta

@@ -192,7 +192,7 @@ TEST(CompactEncoder, LinksSwitchWithoutACloseAndEndClosed) {
   const auto update = encodeUpdate(*renderer, frame);
   ASSERT_TRUE(update.has_value());
   EXPECT_EQ(update->bytes, "\x1b[H\x1b[m\x1b]8;;https://a.example/\x1b\\a\x1b]8;;https://b.example/\x1b\\b"
-                           "\x1b]8;;\x1b\\\U0001F1EF\U0001F1F5");
+                           "\x1b]8;;\x1b\\\x1b[2X\U0001F1EF\U0001F1F5");
 }
 
 }  // namespace
