@@ -11,7 +11,7 @@ const { WIDE_CONTINUATION, cellArray, drawnAs, frameSequence, randomFrame, rando
   require('./lib/frames.js');
 const { emulator, screenMismatches, write } = require('./lib/screen.js');
 const { nextRgbFrame, randomRgbFrame, registerTexts } = require('./lib/rgb_frames.js');
-const { rgbScreenMismatches } = require('./lib/rgb_screen.js');
+const { outsideMismatches, paintOutside, penProbe, rgbScreenMismatches } = require('./lib/rgb_screen.js');
 
 const bytes = (update) => Buffer.byteLength(update, 'utf8');
 
@@ -155,8 +155,11 @@ test('rgb frames with links, clusters and colours, at every colour depth', async
       const basic = new Renderer(width, height, options);
       const texts = registerTexts(compact);
       registerTexts(basic);
-      const term = emulator({ cols: width, rows: height });
+      // Text right of the grid (unless it spans whole rows) and below it.
+      const term = emulator({ cols: fullWidth ? width : width + 8, rows: height + 1 });
       t.after(() => term.dispose());
+      const grid = { width, height };
+      await write(term, paintOutside(term, grid));
       let cells = randomRgbFrame(rng, width, height, texts);
       for (let step = 0; step < 60; step++) {
         const update = compact.renderDiff(cells);
@@ -164,6 +167,13 @@ test('rgb frames with links, clusters and colours, at every colour depth', async
         await write(term, update);
         const label = `${depth}${fullWidth ? ' full width' : ''}, frame ${step}`;
         assert.deepEqual(rgbScreenMismatches(term, { cells, width, height, depth, texts, erasedBlanks: true }).slice(0, 5), [], label);
+        assert.deepEqual(outsideMismatches(term, grid).slice(0, 3), [], label);
+        const pen = penProbe(term, grid, update);
+        if (update !== '') {
+          await write(term, pen.bytes);
+          assert.deepEqual(pen.check(), [], label);
+          await write(term, paintOutside(term, grid));
+        }
         assert.ok(bytes(update) <= bytes(reference), `${label}: ${bytes(update)} bytes, default ${bytes(reference)}`);
         const lastLink = update.lastIndexOf('\x1b]8;;');
         assert.ok(lastLink < 0 || update.startsWith('\x1b]8;;\x1b\\', lastLink), `${label}: a link left open`);

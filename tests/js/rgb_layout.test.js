@@ -9,11 +9,12 @@ const { emulator, write } = require('./lib/screen.js');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
 const { KIND_RGB, nextRgbFrame, randomRgbFrame, randomSource, registerTexts, rgbUpdates } = require('./lib/rgb_frames.js');
-const { rgbScreenMismatches } = require('./lib/rgb_screen.js');
+const { outsideMismatches, paintOutside, penProbe, rgbScreenMismatches } = require('./lib/rgb_screen.js');
 
 const SYNC_ON = `${ESC}[?2026h`;
 const SYNC_OFF = `${ESC}[?2026l`;
 const LINK_CLOSE = `${ESC}]8;;${ESC}\\`;
+// Larger than every grid drawn on it, with text around the grid.
 const SCREEN = { cols: 30, rows: 8 };
 
 test('random rgb frames show exactly the intended cells at every colour depth', async (t) => {
@@ -26,6 +27,8 @@ test('random rgb frames show exactly the intended cells at every colour depth', 
       const renderer = new Renderer(width, height, { layout: 'rgb', colors, synchronized });
       const texts = registerTexts(renderer);
       const term = emulator(SCREEN);
+      const grid = { width, height };
+      await write(term, paintOutside(term, grid));
       let cells = randomRgbFrame(rng, width, height, texts);
       for (let step = 0; step < 25; step++) {
         const update = renderer.renderDiff(cells);
@@ -36,6 +39,11 @@ test('random rgb frames show exactly the intended cells at every colour depth', 
         assert.equal(term.modes.synchronizedOutputMode, false, 'the update ends the synchronized mode it began');
         const mismatches = rgbScreenMismatches(term, { cells, width, height, depth: colors, texts });
         assert.deepEqual(mismatches.slice(0, 5), [], `step ${step}`);
+        assert.deepEqual(outsideMismatches(term, grid).slice(0, 3), [], `step ${step}`);
+        const pen = penProbe(term, grid, update);
+        await write(term, pen.bytes);
+        assert.deepEqual(pen.check(), [], `step ${step}`);
+        await write(term, paintOutside(term, grid));
         cells = nextRgbFrame(rng, cells, width, height, texts);
       }
       renderer.renderDiff(cells);
