@@ -308,6 +308,18 @@ class CompactPass {
         redrawUntil_ = std::max(redrawUntil_, i + clusterText->most);
         continue;
       }
+      if (const unsigned blanks = standInColumns(cell[0], width_ - x); blanks > 1) {
+        // Spaces stand in for a cluster too wide for what is left of the row
+        // over the columns it is counted, which its continuation cell
+        // leaves to it.
+        char* out = out_.room(blanks);
+        for (unsigned k = 0; k < blanks; ++k) *out++ = ' ';
+        out_.advance(out);
+        t_.written |= ' ';
+        t_.cursor.column = x + blanks;
+        if (t_.cursor.column >= width_) t_.cursor.known = false;
+        continue;
+      }
       const Glyph glyph = glyphOf(cell[0], width_ - x);
       char* out = update_bytes::putUtf8(out_.room(8), glyph.ch);
       t_.written |= glyph.ch;
@@ -340,6 +352,19 @@ class CompactPass {
       }
     }
     return std::nullopt;
+  }
+
+  // The columns of spaces that stand in for a cluster that does not fit in
+  // what is left of the row however wide a terminal draws it; 0 for any
+  // other word.
+  unsigned standInColumns(std::uint32_t cp, std::uint32_t columnsLeft) const {
+    if constexpr (Layout::kLayout == celldelta::Layout::rgb) {
+      if (cp & kClusterBit) {
+        const auto view = renderer_.cluster(cp);
+        if (view && view->columns <= columnsLeft && view->most > columnsLeft) return view->columns;
+      }
+    }
+    return 0;
   }
 
   // Cells right of a printable ASCII character in its style word, one byte

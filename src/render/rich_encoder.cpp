@@ -427,8 +427,11 @@ char* encodeCells(char* out, const char* limit, std::uint64_t& next, std::uint64
           t.cursorAt = kNowhere;
           redrawUntil = std::max(redrawUntil, i + cluster->most);
         } else {
-          *out++ = ' ';
-          t.cursorAt = i + 1;
+          // Spaces stand in for it over the columns it is counted, which
+          // its continuation cell leaves to it.
+          const unsigned blanks = cluster && cluster->columns <= columnsLeft ? cluster->columns : 1;
+          for (unsigned k = 0; k < blanks; ++k) *out++ = ' ';
+          t.cursorAt = i + blanks;
         }
         continue;
       }

@@ -159,6 +159,10 @@ INSTANTIATE_TEST_SUITE_P(
                 {{rgbCells({{kCoder}, {kCont}, {kFlag}, {kCont}, {'x'}}),
                   // The flag's columns are erased first: a terminal may draw it in one.
                   "\x1b[0m\x1b[1;1H\U0001F469\u200D\U0001F4BB\x1b[1;3H\x1b[2X\U0001F1EF\U0001F1F5\x1b[1;5Hx"}}},
+        // Four columns on a terminal that joins no pictographs: too many for
+        // what is left, so spaces stand in over its two.
+        Example{"cluster_whose_widest_reading_does_not_fit_is_spaces", 3, kRgbLayout,
+                {{rgbCells({{kCoder}, {kCont}, {'x'}}), "\x1b[0m\x1b[1;1H  x"}}},
         Example{"unknown_or_too_wide_cluster_is_a_space", 3, kRgbLayout,
                 {{rgbCells({{kClusterBit | 9}, {'y'}, {kFlag}}), "\x1b[0m\x1b[1;1H y "}}},
         Example{"safe_characters_as_in_the_basic_layout", 4, kRgbLayout,
