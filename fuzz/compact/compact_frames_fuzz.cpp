@@ -44,11 +44,15 @@ constexpr std::array<std::uint8_t, 6> kAttributeSets{0, 0x01, 0x03, 0x08, 0x21, 
 // The texts an rgb renderer is given, in this order, so that two renderers
 // hand out the same ids and words.
 const char* const kUris[] = {"https://example.com/", "file:///tmp/a%20b", "mailto:x@example.org"};
+// The columns each takes, and the most a terminal counting otherwise may
+// give it: it is drawn only where those fit.
 struct ClusterText {
   const char* utf8;
   unsigned columns;
+  unsigned most;
 };
-const ClusterText kClusters[] = {{"\U0001F469\u200D\U0001F4BB", 2}, {"\U0001F1EF\U0001F1F5", 2}, {"\u2764\uFE0F", 2}};
+const ClusterText kClusters[] = {
+    {"\U0001F469\u200D\U0001F4BB", 2, 4}, {"\U0001F1EF\U0001F1F5", 2, 2}, {"\u2764\uFE0F", 2, 2}};
 
 // What the frames are made of: the layout and the texts it refers to.
 struct Cells {
@@ -141,7 +145,7 @@ void keepDoubleWidthRule(std::vector<std::uint32_t>& frame, const Cells& c, unsi
 // one that does not fit in what is left of the row.
 std::u32string intendedText(std::uint32_t cp, const Cells& c, unsigned columnsLeft) {
   if (auto cluster = clusterOf(cp, c)) {
-    if (cluster->columns > columnsLeft) return U" ";
+    if (cluster->most > columnsLeft) return U" ";
     std::u32string text;
     const std::string_view utf8 = cluster->utf8;
     for (std::size_t k = 0; k < utf8.size();) {
@@ -214,7 +218,13 @@ std::string screenMismatch(const CompactScreen& screen, const std::vector<std::u
       if (std::all_of(cell, cell + c.words, [](std::uint32_t w) { return w == kFresh; })) continue;  // never drawn
       if (cell[0] == WIDE_CONTINUATION) {
         const ScreenCell& left = screen.at(x - 1, y);
-        if (shown.kind != ScreenCell::Kind::RightPart || left.kind != ScreenCell::Kind::Character || left.columns != 2) {
+        // Or the second of the spaces that stand in for a two-column cluster
+        // too wide for the row on some terminal.
+        const bool standIn = clusterOf(cell[-static_cast<std::ptrdiff_t>(c.words)], c).has_value() &&
+                             left.kind == ScreenCell::Kind::Character && left.text == U" " &&
+                             shown.kind == ScreenCell::Kind::Character && shown.text == U" ";
+        if (!standIn &&
+            (shown.kind != ScreenCell::Kind::RightPart || left.kind != ScreenCell::Kind::Character || left.columns != 2)) {
           return "continuation cell" + where;
         }
         continue;
@@ -309,6 +319,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   basic->setRowOffset(offset);
   CompactScreen screen(width, height, offset, kMaxHeight + kMaxOffset);
   screen.setWindowsConsole(options.windowsConsole);
+  screen.setSpansRows(options.fullWidth);
   for (const ClusterText& cluster : kClusters) screen.addCluster(cluster.utf8, cluster.columns);
 
   std::vector<std::uint32_t> frame(c.words * std::size_t{width} * height, kFresh);

@@ -209,9 +209,26 @@ std::optional<std::string> CompactScreen::control(std::string_view parameters, c
       column_ = static_cast<unsigned>(x);
       return std::nullopt;
     }
+    case 'X': {
+      if (auto fault = needPosition("ECH")) return fault;
+      if (n->size() != 1 || (*n)[0] < 1) return "ECH without a count";
+      if (column_ + static_cast<unsigned long>((*n)[0]) > width_) return "ECH past the grid's right edge";
+      const unsigned terminalRow = row_ + offset_;
+      eraseCharacterAt(column_, terminalRow);
+      const unsigned end = column_ + static_cast<unsigned>((*n)[0]);
+      // A wide character cut by the end of the erase goes as well.
+      if (end < width_ && cell(end, terminalRow).kind == ScreenCell::Kind::RightPart) eraseCharacterAt(end, terminalRow);
+      // Blank cells in the pen's colours: what ends a row needs a pen that
+      // leaves them blank, what clears a cluster's columns is covered by it.
+      const ScreenCell erased = safeToErase() ? ScreenCell{ScreenCell::Kind::Erased, {}, 1, {}}
+                                              : ScreenCell{ScreenCell::Kind::Character, U" ", 1, pen_};
+      for (unsigned x = column_; x < end; ++x) cell(x, terminalRow) = erased;
+      return std::nullopt;
+    }
     case 'K': {
       if (auto fault = needPosition("EL")) return fault;
       if (!n->empty()) return "EL other than to the end of the row";
+      if (!spansRows_) return "EL where the grid does not reach the right margin";
       if (!safeToErase()) return "EL with a pen that would colour or mark the erased cells";
       const unsigned terminalRow = row_ + offset_;
       eraseCharacterAt(column_, terminalRow);

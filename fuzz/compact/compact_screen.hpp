@@ -61,6 +61,10 @@ class CompactScreen {
 
   std::optional<std::string> replay(std::string_view update);
 
+  // Whether the grid spans whole terminal rows, so that an erase to the
+  // right margin stays inside it; otherwise only a bounded erase may.
+  void setSpansRows(bool spans) { spansRows_ = spans; }
+
   // The cell at grid position (x, y).
   const ScreenCell& at(unsigned x, unsigned y) const { return cells_[std::size_t{y + offset_} * width_ + x]; }
 
@@ -90,6 +94,7 @@ class CompactScreen {
     unsigned columns;
   };
   std::vector<Cluster> clusters_;
+  bool spansRows_ = false;
   bool placed_ = false;    // the cursor position is known
   bool atMargin_ = false;  // the last column was just written
   unsigned row_ = 0;       // grid row

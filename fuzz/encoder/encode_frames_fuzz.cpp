@@ -216,8 +216,13 @@ std::string screenMismatch(const ScreenModel& screen, const std::vector<std::uin
       const std::string where = " at column " + std::to_string(x) + ", row " + std::to_string(y);
       if (cp == WIDE_CONTINUATION) {
         const ScreenCell& left = screen.at(x - 1, y);
-        if (shown.kind != ScreenCell::Kind::RightPart || left.kind != ScreenCell::Kind::Character ||
-            left.columns != 2) {
+        // Or the second of the spaces that stand in for a two-column cluster
+        // too wide for the row on some terminal.
+        const bool standIn = knownCluster(renderer, cell[-static_cast<std::ptrdiff_t>(words)]) != nullptr &&
+                             left.kind == ScreenCell::Kind::Character && left.ch == U' ' &&
+                             shown.kind == ScreenCell::Kind::Character && shown.ch == U' ';
+        if (!standIn && (shown.kind != ScreenCell::Kind::RightPart || left.kind != ScreenCell::Kind::Character ||
+                         left.columns != 2)) {
           return "continuation cell" + where + " shows " + describeCell(shown);
         }
         continue;
@@ -228,7 +233,8 @@ std::string screenMismatch(const ScreenModel& screen, const std::vector<std::uin
       ScreenCell want{ScreenCell::Kind::Character, intendedCharacter(cp, width - x), 0, intendedPen(renderer, cell), {}};
       if (renderer.options().layout == Layout::rgb && (cp & kClusterBit)) {
         const KnownCluster* cluster = knownCluster(renderer, cp);
-        if (cluster && cluster->columns > 0 && cluster->columns <= width - x) {
+        // Drawn only where it fits however wide a terminal draws it.
+        if (cluster && cluster->columns > 0 && renderer.cluster(cp)->most <= width - x) {
           want.cluster = cluster->text;
           want.ch = shown.ch;  // the cluster's first code point, told by the text
         } else {

@@ -108,6 +108,7 @@ std::optional<std::string> ScreenModel::hyperlink(std::string_view update, std::
 
 std::optional<std::string> ScreenModel::sequence(std::string_view parameters, char final) {
   if (final == 'm') return graphicRendition(parameters);
+  if (final == 'X') return eraseCells(parameters);
   if (final != 'H') return std::string("CSI sequence ending in '") + final + "'";
   std::vector<unsigned> numbers;
   for (std::size_t from = 0;;) {
@@ -203,6 +204,24 @@ void ScreenModel::eraseCharacterAt(unsigned x, unsigned y) {
   for (unsigned i = 0; i < columns && start + i < width_; ++i) {
     cell(start + i, y) = ScreenCell{ScreenCell::Kind::Character, U' ', 1, pen_, {}};
   }
+}
+
+// "ESC [ n X", sent only before a cluster, whose columns it clears for a
+// terminal that draws the cluster narrower: the cursor stays, n blanks in the
+// pen's colours, inside the row.
+std::optional<std::string> ScreenModel::eraseCells(std::string_view parameters) {
+  if (!placed_) return "ECH without a cursor position";
+  unsigned n = 0;
+  const auto parsed = std::from_chars(parameters.data(), parameters.data() + parameters.size(), n);
+  if (parsed.ec != std::errc() || parsed.ptr != parameters.data() + parameters.size() || n < 2) {
+    return "ECH without a count of at least 2";
+  }
+  if (column_ + n > width_) return "ECH past the end of its row";
+  for (unsigned i = 0; i < n; ++i) eraseCharacterAt(column_ + i, row_);
+  const unsigned end = column_ + n;
+  if (end < width_ && at(end, row_).kind == ScreenCell::Kind::RightPart) eraseCharacterAt(end, row_);
+  for (unsigned i = 0; i < n; ++i) cell(column_ + i, row_) = ScreenCell{ScreenCell::Kind::Character, U' ', 1, pen_, {}};
+  return std::nullopt;
 }
 
 std::optional<std::string> ScreenModel::draw(char32_t ch, unsigned columns, std::string cluster) {

@@ -88,6 +88,7 @@ class ScreenModel {
   ScreenCell& cell(unsigned x, unsigned y) { return cells_[std::size_t{y} * width_ + x]; }
   // Writing over any part of a character erases the whole of it.
   void eraseCharacterAt(unsigned x, unsigned y);
+  std::optional<std::string> eraseCells(std::string_view parameters);
 
   std::uint16_t width_;
   std::uint16_t height_;

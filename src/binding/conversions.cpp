@@ -40,7 +40,7 @@ Result<std::uint16_t> toU16(napi_env env, napi_value value) {
       type == napi_number ? napi_get_value_uint32(env, value, &number) : napi_number_expected;
   if (read != napi_ok) {
     std::string message("Failed to convert napi value ");
-    message.append(valueTypeName(type)).append(" into ").append(kU16Target);
+    message.append(valueTypeName(type)).append(" into ").append(kU16Argument);
     return std::unexpected(BindingError(read, std::move(message)));
   }
   if (number > std::numeric_limits<std::uint16_t>::max()) {

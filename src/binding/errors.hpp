@@ -205,6 +205,9 @@ bool failedByThrowing(napi_env env, napi_status status) noexcept;
 
 // Closing phrases naming the native type a JavaScript value was meant to become
 // (or, in result messages, the native type a JavaScript value was made from).
+// Also says what a caller must pass: the one phrase of every 16-bit argument.
+inline constexpr std::string_view kU16Argument =
+    "native type `std::uint16_t` (a number from 0 to 65535)";
 inline constexpr std::string_view kU16Target = "native type `std::uint16_t`";
 inline constexpr std::string_view kU32Target = "native type `std::uint32_t`";
 inline constexpr std::string_view kStringTarget = "native type `std::string`";

@@ -9,6 +9,7 @@
 #include <span>
 
 #include "binding/classes.hpp"
+#include "binding/host_memory.hpp"
 #include "render/renderer_binding.hpp"
 #if !defined(CELLDELTA_NO_TERMINAL)
 #include "terminal/terminal_guard_binding.hpp"
@@ -45,15 +46,14 @@ static_assert(std::ranges::all_of(kClassTable, hasOneConstructor),
 }  // namespace
 }  // namespace celldelta::binding
 
-// Node.js calls a finalizer while it collects the object, rather than on a
-// later turn of the event loop, only for a module that declares this
-// version; otherwise a synchronous loop that drops renderers holds every
-// frame until it yields. No finalizer here touches JavaScript (they free
-// native records, restore the terminal and report external memory), which is
-// what that promise asks. Hosts that ignore the declaration finalize later,
-// as before.
+// A released version, whose finalizers Node.js runs after the collection on
+// the JavaScript thread. The experimental version runs them inside the
+// collection, where Node.js itself may report a callback's exception, still
+// being rethrown as the collection starts, as the finalizer's: JavaScript then
+// runs inside the collector and the process aborts, whatever the finalizer
+// does. Frames are freed with their objects all the same (host_memory.hpp).
 extern "C" __attribute__((visibility("default"))) std::int32_t node_api_module_get_api_version_v1() {
-  return NAPI_VERSION_EXPERIMENTAL;
+  return NAPI_VERSION;
 }
 
 // The runtime for WebAssembly looks for its own name of the same entry.
@@ -66,5 +66,6 @@ extern "C" __attribute__((visibility("default"))) std::int32_t node_api_module_g
 extern "C" __attribute__((visibility("default"))) napi_value CELLDELTA_MODULE_ENTRY(
     napi_env env, napi_value exports) {
   using namespace celldelta::binding;
+  prepareHostMemory(env);
   return registerModule(env, exports, kExportList, kClassTable);
 }

@@ -8,13 +8,15 @@
 // 3. Row by row, each changed cell is stored and drawn: the shortest move
 //    to it, one SGR sequence for what differs from the pen, a hyperlink
 //    change, its text. A row that ends in blanks is also tried ending in
-//    CSI K, and the shorter of the two is kept.
+//    an erase (CSI K where the grid spans whole rows, else CSI n X, which
+//    stops at the grid's edge), and the shorter of the two is kept.
 #include "render/compact_encoder.hpp"
 
 #include "render/allocation.hpp"
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -279,7 +281,18 @@ class CompactPass {
       safe.attributes &= static_cast<std::uint8_t>(~sgr::kVisibleOnBlank);
       setPen(safe, nullptr);
     }
-    out_.put("\x1b[K"sv);
+    // CSI K erases to the terminal's right margin, which only a grid that
+    // spans whole rows may do; elsewhere the erase stops at the grid's edge.
+    if (renderer_.options().fullWidth) {
+      out_.put("\x1b[K"sv);
+    } else {
+      char* out = out_.room(16);
+      *out++ = '\x1b';
+      *out++ = '[';
+      out = std::to_chars(out, out + 10, width_ - x).ptr;
+      *out++ = 'X';
+      out_.advance(out);
+    }
   }
 
   // --- Cells -------------------------------------------------------------------
@@ -288,7 +301,10 @@ class CompactPass {
   // that only blanks follow hands the rest of the row to eraseOrDraw.
   void drawCells(std::uint32_t y, std::uint32_t from, std::uint32_t to, bool mayErase) {
     const std::uint64_t rowStart = index(y, 0);
-    for (std::uint64_t i = rowStart + from; i < rowStart + to; i = nextChange(i + 1, rowStart + to)) {
+    const auto following = [&](std::uint64_t j) {
+      return j + 1 < redrawUntil_ ? j + 1 : nextChange(j + 1, rowStart + to);
+    };
+    for (std::uint64_t i = rowStart + from; i < rowStart + to; i = following(i)) {
       const std::uint32_t* cell = cellIn(i);
       if (mayErase && blank(cell, static_cast<std::uint32_t>(rowStart + width_ - i)) &&
           i - rowStart >= closingBlanks(y)) {
@@ -306,11 +322,35 @@ class CompactPass {
       usePen(cell);
       useLink(cell);
       if (clusterText) {
-        // Terminals disagree on how wide a cluster is: whatever it took, the
-        // next cell drawn gets a move of its own.
+        // Terminals disagree on how wide a cluster is, so every reading must
+        // leave the other cells right: the columns it is counted may be
+        // drawn fewer, so they are erased first; it may be drawn wider, so
+        // the cells it might cover are drawn again after it; and the next
+        // cell drawn gets a move of its own.
+        if (clusterText->fewest < clusterText->columns) {
+          char* out = out_.room(8);
+          *out++ = '\x1b';
+          *out++ = '[';
+          out = std::to_chars(out, out + 3, clusterText->columns).ptr;
+          *out++ = 'X';
+          out_.advance(out);
+        }
         out_.put(clusterText->utf8);
         t_.written |= 0x80;
         t_.cursor.known = false;
+        redrawUntil_ = std::max(redrawUntil_, i + clusterText->most);
+        continue;
+      }
+      if (const unsigned blanks = standInColumns(cell[0], width_ - x); blanks > 1) {
+        // Spaces stand in for a cluster too wide for what is left of the row
+        // over the columns it is counted, which its continuation cell
+        // leaves to it.
+        char* out = out_.room(blanks);
+        for (unsigned k = 0; k < blanks; ++k) *out++ = ' ';
+        out_.advance(out);
+        t_.written |= ' ';
+        t_.cursor.column = x + blanks;
+        if (t_.cursor.column >= width_) t_.cursor.known = false;
         continue;
       }
       const Glyph glyph = glyphOf(cell[0], width_ - x);
@@ -340,10 +380,24 @@ class CompactPass {
     if constexpr (Layout::kLayout == celldelta::Layout::rgb) {
       if (cp & kClusterBit) {
         const auto view = renderer_.cluster(cp);
-        if (view && view->columns <= columnsLeft) return view;
+        // Only where it fits however wide a terminal draws it.
+        if (view && view->most <= columnsLeft) return view;
       }
     }
     return std::nullopt;
+  }
+
+  // The columns of spaces that stand in for a cluster that does not fit in
+  // what is left of the row however wide a terminal draws it; 0 for any
+  // other word.
+  unsigned standInColumns(std::uint32_t cp, std::uint32_t columnsLeft) const {
+    if constexpr (Layout::kLayout == celldelta::Layout::rgb) {
+      if (cp & kClusterBit) {
+        const auto view = renderer_.cluster(cp);
+        if (view && view->columns <= columnsLeft && view->most > columnsLeft) return view->columns;
+      }
+    }
+    return 0;
   }
 
   // Cells right of a printable ASCII character in its style word, one byte
@@ -469,6 +523,10 @@ class CompactPass {
   }
 
   Renderer& renderer_;
+  // Cells before this one are drawn even when unchanged: a cluster drawn
+  // just before them may have covered them on a terminal that counts it
+  // wider.
+  std::uint64_t redrawUntil_ = 0;
   const std::uint32_t* in_;
   std::uint32_t* stored_;
   std::uint32_t width_;

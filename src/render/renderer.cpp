@@ -26,25 +26,30 @@ std::expected<std::uint32_t, TextRefusal> Renderer::grapheme(std::string_view ut
   if (!codePoints) return std::unexpected(codePoints.error());
   const std::size_t before = clusters_.size();
   // Room first, so that a text taken in always has its columns.
-  clusterColumns_.reserve(before + 1);
+  clusterWidths_.reserve(before + 1);
   const auto number = clusters_.intern(utf8);
   if (!number) return std::unexpected(TextRefusal{TextRefusal::Reason::tableFull});
-  if (clusters_.size() > before) clusterColumns_.push_back(static_cast<std::uint8_t>(clusterColumns(*codePoints)));
+  if (clusters_.size() > before) {
+    // At most 128 bytes, so at most 128 code points of at most 3 columns.
+    const auto narrow = [](unsigned columns) { return static_cast<std::uint8_t>(columns < 255 ? columns : 255); };
+    const ClusterSpan span = clusterSpan(*codePoints);
+    clusterWidths_.push_back({narrow(clusterColumns(*codePoints)), narrow(span.fewest), narrow(span.most)});
+  }
   return kClusterBit | *number;
 }
 
 std::optional<ClusterView> Renderer::cluster(std::uint32_t word) const noexcept {
   const std::uint32_t number = word & ~kClusterBit;
-  if ((word & kClusterBit) == 0 || number == 0 || number > clusterColumns_.size()) return std::nullopt;
-  const unsigned columns = clusterColumns_[number - 1];
-  if (columns == 0) return ClusterView{" ", 1};
-  return ClusterView{clusters_.text(number), columns};
+  if ((word & kClusterBit) == 0 || number == 0 || number > clusterWidths_.size()) return std::nullopt;
+  const ClusterWidths widths = clusterWidths_[number - 1];
+  if (widths.columns == 0) return ClusterView{" ", 1};
+  return ClusterView{clusters_.text(number), widths.columns, widths.fewest, widths.most};
 }
 
 void Renderer::clearTexts() noexcept {
   links_.clear();
   clusters_.clear();
-  std::vector<std::uint8_t>().swap(clusterColumns_);
+  std::vector<ClusterWidths>().swap(clusterWidths_);
   forgetScreen();
 }
 
@@ -54,7 +59,12 @@ std::expected<void, FrameAllocationError> Renderer::resize(std::uint16_t width,
   // leaves a width and height that still match the stored frame.
   auto frame = CellGrid::fresh(width, height, wordsPerCell());
   if (!frame) return std::unexpected(frame.error());
-  previousFrame_ = std::move(*frame);
+  resizeTo(std::move(*frame), width, height);
+  return {};
+}
+
+void Renderer::resizeTo(CellGrid frame, std::uint16_t width, std::uint16_t height) noexcept {
+  previousFrame_ = std::move(frame);
   width_ = width;
   height_ = height;
   rowsInPlace_ = true;
@@ -63,7 +73,6 @@ std::expected<void, FrameAllocationError> Renderer::resize(std::uint16_t width,
   std::string().swap(update_);
   std::u16string().swap(utf16_);
   recentSizes_.fill(0);
-  return {};
 }
 
 void Renderer::forgetScreen() noexcept {

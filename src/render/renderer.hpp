@@ -20,10 +20,14 @@
 
 namespace celldelta {
 
-// A grapheme cluster as a cell draws it: its text and the columns it takes.
+// A grapheme cluster as a cell draws it: its text, the columns it takes, and
+// the fewest and most columns terminals that count it otherwise may draw it
+// in (clusterSpan).
 struct ClusterView {
   std::string_view utf8;
   unsigned columns;
+  unsigned fewest = columns;
+  unsigned most = columns;
 };
 
 class Renderer {
@@ -31,6 +35,12 @@ class Renderer {
   static std::expected<Renderer, FrameAllocationError> create(std::uint16_t width,
                                                              std::uint16_t height,
                                                              RendererOptions options = {});
+  // The same over a fresh frame made elsewhere, of exactly this size and
+  // layout (CellGrid::freshIn).
+  static Renderer adopt(CellGrid frame, std::uint16_t width, std::uint16_t height,
+                        RendererOptions options) noexcept {
+    return Renderer(std::move(frame), width, height, options);
+  }
 
   std::uint16_t width() const noexcept { return width_; }
   std::uint16_t height() const noexcept { return height_; }
@@ -63,6 +73,8 @@ class Renderer {
   // size is unchanged: resizing is how a caller forces a full redraw. On
   // allocation failure the record stays exactly as it was.
   std::expected<void, FrameAllocationError> resize(std::uint16_t width, std::uint16_t height);
+  // The same with a fresh frame of that size made elsewhere.
+  void resizeTo(CellGrid frame, std::uint16_t width, std::uint16_t height) noexcept;
 
   // An update was made but never reached the terminal: the stored frame
   // turns fresh, so that the next frame is drawn in full, and the update
@@ -109,15 +121,17 @@ class Renderer {
   // std::bad_alloc.
   void startUpdate();
 
-  // Bytes held beyond the record itself: the stored frame and the storage
-  // of the update buffer and its UTF-16 form.
+  // Bytes held beyond the record itself: the stored frame (when it is the
+  // record's own), the storage of the update buffer and its UTF-16 form,
+  // and the text tables.
   std::size_t retainedBytes() const noexcept {
     // The UTF-16 string counts once it has storage of its own: more than
     // fits inside the string object.
     const std::size_t utf16Bytes = utf16_.capacity() * sizeof(char16_t);
     const std::size_t utf16 = utf16Bytes > sizeof utf16_ ? utf16Bytes : 0;
-    return previousFrame_.words().size_bytes() + update_.capacity() + utf16 +
-           links_.retainedBytes() + clusters_.retainedBytes() + clusterColumns_.capacity();
+    return previousFrame_.ownedBytes() + update_.capacity() + utf16 +
+           links_.retainedBytes() + clusters_.retainedBytes() +
+           clusterWidths_.capacity() * sizeof(ClusterWidths);
   }
 
  private:
@@ -134,7 +148,12 @@ class Renderer {
   RendererOptions options_;
   TextTable links_;
   TextTable clusters_;
-  std::vector<std::uint8_t> clusterColumns_;  // by cluster number - 1
+  struct ClusterWidths {
+    std::uint8_t columns;
+    std::uint8_t fewest;
+    std::uint8_t most;
+  };
+  std::vector<ClusterWidths> clusterWidths_;  // by cluster number - 1
   std::string update_;
   std::u16string utf16_;
   std::array<std::size_t, kRecentUpdates> recentSizes_{};

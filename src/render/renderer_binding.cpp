@@ -12,6 +12,7 @@
 #include "binding/callback.hpp"
 #include "binding/classes.hpp"
 #include "binding/conversions.hpp"
+#include "binding/host_memory.hpp"
 #include "binding/results.hpp"
 #include "output/output_stream.hpp"
 #include "render/allocation.hpp"
@@ -89,6 +90,27 @@ Result<GridSize> toGridSize(napi_env env, napi_value width, napi_value height) {
   return GridSize{*w, *h};
 }
 
+// A fresh frame for `self`, in memory that goes with the object when it is
+// collected (where the host keeps such memory for it), else on the C++ heap.
+struct FreshFrame {
+  CellGrid grid;
+  // The frame storage `self` kept before; freed once the record no longer
+  // uses it.
+  napi_value previous = nullptr;
+};
+
+Result<FreshFrame> freshFrame(napi_env env, napi_value self, std::uint16_t width,
+                              std::uint16_t height, Layout layout) {
+  const auto words = frameWords(width, height, wordsPerCell(layout));
+  if (!words) return std::unexpected(allocationFailed(words.error()));
+  auto host = hostWordsFor(env, self, *words);
+  if (!host) return std::unexpected(allocationFailed(FrameAllocationError{width, height}));
+  if (*host) return FreshFrame{CellGrid::freshIn((*host)->words), (*host)->previous};
+  auto own = CellGrid::fresh(width, height, wordsPerCell(layout));
+  if (!own) return std::unexpected(allocationFailed(own.error()));
+  return FreshFrame{std::move(*own)};
+}
+
 Result<napi_value> construct(napi_env env, napi_callback_info info) {
   auto call = fetchCall<3>(env, info);
   if (!call) return passOn(call);
@@ -99,9 +121,10 @@ Result<napi_value> construct(napi_env env, napi_callback_info info) {
   if (!size) return passOn(size);
   auto options = toRendererOptions(env, call->args[2]);
   if (!options) return passOn(options);
-  auto created = Renderer::create(size->width, size->height, *options);
-  if (!created) return std::unexpected(allocationFailed(created.error()));
-  auto object = std::make_unique<RendererObject>(std::move(*created), ExternalMemory());
+  auto frame = freshFrame(env, call->self, size->width, size->height, options->layout);
+  if (!frame) return passOn(frame);
+  auto object = std::make_unique<RendererObject>(
+      Renderer::adopt(std::move(frame->grid), size->width, size->height, *options), ExternalMemory());
   RendererObject& attached = *object;
   auto wrapped = wrapLiveRecord<RendererObject, finalizeRenderer>(env, call->self, std::move(object),
                                                                   kRendererTag);
@@ -160,6 +183,9 @@ std::string refusalMessage(const TextRefusal& refusal, const TextKind& kind) {
     }
     case Reason::singleCodePoint:
       return message.append(" must hold at least 2 code points; a single one goes in the cell itself");
+    case Reason::severalGraphemes:
+      return message.append(" must be one extended grapheme cluster, but a second one starts at byte ")
+          .append(detail);
     case Reason::tableFull:
       return std::string("The ").append(kind.table).append(" table is full (")
           .append(std::to_string(TextTable::kMaxEntries)).append(" in use); clearTexts() empties it");
@@ -173,6 +199,12 @@ Result<napi_value> takeText(napi_env env, napi_callback_info info, const TextKin
   if (!call) return passOn(call);
   auto renderer = record(env, call->self);
   if (!renderer) return passOn(renderer);
+  napi_valuetype type = napi_undefined;
+  if (napi_typeof(env, call->args[0], &type) == napi_ok && type != napi_string) {
+    return std::unexpected(BindingError(
+        BindingStatus::StringExpected,
+        std::string(kind.what).append(" must be a string, got ").append(valueTypeName(type))));
+  }
   auto text = toText(env, call->args[0]);
   if (!text) return passOn(text);
   RendererObject& object = **renderer;
@@ -194,6 +226,33 @@ Result<napi_value> forgetTexts(napi_env env, napi_callback_info info) {
   (*renderer)->reportMemory(env);
   return undefinedResult(env);
 }
+
+// A thread makes one update at a time, and no update outlives the call that
+// made it: the storage updates are made in is the thread's, lent to the
+// renderer that draws for the length of the call. A renderer that is dropped
+// then holds none of it while it waits for its finalizer, and renderers
+// taking turns share one buffer's pages.
+class LentScratch {
+ public:
+  explicit LentScratch(Renderer& renderer) noexcept : renderer_(renderer) { swap(); }
+  ~LentScratch() { swap(); }
+  LentScratch(const LentScratch&) = delete;
+  LentScratch& operator=(const LentScratch&) = delete;
+
+ private:
+  struct Buffers {
+    std::string update;
+    std::u16string utf16;
+  };
+
+  void swap() noexcept {
+    thread_local Buffers buffers;
+    renderer_.updateBuffer().swap(buffers.update);
+    renderer_.utf16Buffer().swap(buffers.utf16);
+  }
+
+  Renderer& renderer_;
+};
 
 // What render and renderDiff work on: the receiver's record and the cells.
 struct FrameCall {
@@ -306,7 +365,10 @@ Result<napi_value> renderToStdout(napi_env env, napi_callback_info info) {
   auto frame = frameCall(env, info);
   if (!frame) return passOn(frame);
   RendererObject& object = *frame->object;
-  auto drawn = celldelta::render(object.renderer, frame->cells);
+  auto drawn = [&] {
+    const LentScratch scratch(object.renderer);
+    return celldelta::render(object.renderer, frame->cells);
+  }();
   object.reportMemory(env);
   if (!drawn) return std::unexpected(encodeFailed(drawn.error()));
   if (*drawn == Delivery::lost && object.lostFrames != UINT32_MAX) ++object.lostFrames;
@@ -338,14 +400,15 @@ Result<napi_value> renderToString(napi_env env, napi_callback_info info) {
   auto frame = frameCall(env, info);
   if (!frame) return passOn(frame);
   RendererObject& object = *frame->object;
-  auto update = celldelta::encodeUpdate(object.renderer, frame->cells);
-  if (!update) {
-    object.reportMemory(env);
-    return std::unexpected(encodeFailed(update.error()));
-  }
-  auto text = updateString(env, *update, object.renderer.utf16Buffer());
-  // The stored frame would hold cells that reach no terminal.
-  if (!text) object.renderer.forgetScreen();
+  auto text = [&]() -> Result<napi_value> {
+    const LentScratch scratch(object.renderer);
+    auto update = celldelta::encodeUpdate(object.renderer, frame->cells);
+    if (!update) return std::unexpected(encodeFailed(update.error()));
+    auto made = updateString(env, *update, object.renderer.utf16Buffer());
+    // The stored frame would hold cells that reach no terminal.
+    if (!made) object.renderer.forgetScreen();
+    return made;
+  }();
   object.reportMemory(env);
   return text;
 }
@@ -357,8 +420,11 @@ Result<napi_value> resizeGrid(napi_env env, napi_callback_info info) {
   if (!renderer) return passOn(renderer);
   auto size = toGridSize(env, call->args[0], call->args[1]);
   if (!size) return passOn(size);
-  auto resized = (*renderer)->renderer.resize(size->width, size->height);
-  if (!resized) return std::unexpected(allocationFailed(resized.error()));
+  Renderer& grid = (*renderer)->renderer;
+  auto frame = freshFrame(env, call->self, size->width, size->height, grid.options().layout);
+  if (!frame) return passOn(frame);
+  grid.resizeTo(std::move(frame->grid), size->width, size->height);
+  if (frame->previous != nullptr) freeHostBuffer(env, frame->previous);
   (*renderer)->reportMemory(env);
   return undefinedResult(env);
 }
@@ -395,8 +461,16 @@ Result<napi_value> disposeRecord(napi_env env, napi_callback_info info) {
   RendererObject& object = **found;
   if (!object.disposed) {
     object.disposed = true;
-    // A grid of no cells asks for no memory, so this cannot fail.
-    (void)object.renderer.resize(0, 0);
+    // A grid of no cells asks for no memory; should the host fail to let go
+    // of the old one, the collector frees it with the object.
+    if (auto frame = freshFrame(env, call->self, 0, 0, object.renderer.options().layout)) {
+      object.renderer.resizeTo(std::move(frame->grid), 0, 0);
+      if (frame->previous != nullptr) freeHostBuffer(env, frame->previous);
+    } else {
+      (void)object.renderer.resize(0, 0);
+    }
+    // The text tables go too: a disposed renderer holds nothing but itself.
+    object.renderer.clearTexts();
     object.reportMemory(env);
   }
   return undefinedResult(env);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <string_view>
 
@@ -32,10 +33,11 @@ constexpr std::string_view kLinkClose = "\x1b]8;;\x1b\\"sv;
 // Room one cell may write into: a cursor sequence (14, from a 16-byte copy),
 // a reset (4), the attributes (8 sequences, the underline one up to 6 bytes,
 // from 32-byte slot copies), two colours (19 each), a link closed and one
-// opened, and a cluster or a 4-byte character; rounded up.
+// opened, and a cluster with the erase before it or a 4-byte character;
+// rounded up.
 constexpr std::size_t kMaxCellBytes =
     16 + 4 + 3 * 32 + 2 * 19 + kLinkClose.size() + kLinkOpen.size() + kMaxUriBytes + kLinkEnd.size() +
-    kMaxClusterBytes + 32;
+    8 + kMaxClusterBytes + 32;
 
 // What the terminal is taken to have after the bytes written so far. The
 // leading reset fixes the starting values. `words` are the style words of
@@ -360,7 +362,20 @@ std::uint64_t nextChange(const std::uint32_t* cells, const std::uint32_t* stored
 struct Walk {
   Position position;
   RowPrefix rowPrefix;
+  // Cells before this one are drawn even when unchanged: a cluster drawn
+  // just before them may have covered them on a terminal that counts it
+  // wider.
+  std::uint64_t redrawUntil = 0;
 };
+
+// "\e[nX": erases n cells from the cursor on, which stays where it is.
+inline char* putEraseCells(char* out, unsigned n) {
+  *out++ = '\x1b';
+  *out++ = '[';
+  out = std::to_chars(out, out + 3, n).ptr;
+  *out++ = 'X';
+  return out;
+}
 
 // From cell `next` on, writing into [out, limit + kMaxCellBytes); stops
 // early, with `next` at the next changed cell, when the room left might not
@@ -375,7 +390,11 @@ char* encodeCells(char* out, const char* limit, std::uint64_t& next, std::uint64
   Trackers t = trackers;
   Position position = walk.position;
   std::uint64_t i = next;
-  for (; i < total && out <= limit; i = nextChange<L>(in, stored, i + 1, total)) {
+  std::uint64_t redrawUntil = walk.redrawUntil;
+  const auto following = [&](std::uint64_t j) {
+    return j + 1 < redrawUntil ? j + 1 : nextChange<L>(in, stored, j + 1, total);
+  };
+  for (; i < total && out <= limit; i = following(i)) {
     const std::uint32_t* cell = in + W * i;
     std::memcpy(stored + W * i, cell, W * sizeof(std::uint32_t));
     const std::uint32_t cp = cell[0];
@@ -397,15 +416,23 @@ char* encodeCells(char* out, const char* limit, std::uint64_t& next, std::uint64
     if constexpr (L == Layout::rgb) {
       if (cp & kClusterBit) {
         const auto cluster = renderer.cluster(cp);
-        if (cluster && cluster->columns <= columnsLeft) {
+        if (cluster && cluster->most <= columnsLeft) {
+          // Terminals disagree on how wide a cluster is, so every reading
+          // must leave the other cells right: the columns it is counted may
+          // be drawn fewer, so they are erased first; it may be drawn wider,
+          // so the cells it might cover are drawn again after it; and the
+          // next cell drawn is placed by a cursor sequence of its own.
+          if (cluster->fewest < cluster->columns) out = putEraseCells(out, cluster->columns);
           out = put(out, cluster->utf8);
           t.beyondAscii = true;
-          // Terminals disagree on how wide a cluster is: the next cell drawn
-          // is placed by a cursor sequence of its own whatever this one took.
           t.cursorAt = kNowhere;
+          redrawUntil = std::max(redrawUntil, i + cluster->most);
         } else {
-          *out++ = ' ';
-          t.cursorAt = i + 1;
+          // Spaces stand in for it over the columns it is counted, which
+          // its continuation cell leaves to it.
+          const unsigned blanks = cluster && cluster->columns <= columnsLeft ? cluster->columns : 1;
+          for (unsigned k = 0; k < blanks; ++k) *out++ = ' ';
+          t.cursorAt = i + blanks;
         }
         continue;
       }
@@ -423,6 +450,7 @@ char* encodeCells(char* out, const char* limit, std::uint64_t& next, std::uint64
   }
   trackers = t;
   walk.position = position;
+  walk.redrawUntil = redrawUntil;
   next = i;
   return out;
 }

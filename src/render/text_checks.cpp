@@ -1,6 +1,7 @@
 #include "render/text_checks.hpp"
 
 #include "render/char_width.hpp"
+#include "render/grapheme_break.hpp"
 
 namespace celldelta {
 namespace {
@@ -77,14 +78,19 @@ std::expected<std::vector<char32_t>, TextRefusal> checkCluster(std::string_view 
     return std::unexpected(TextRefusal{Reason::tooLong, static_cast<std::uint32_t>(utf8.size())});
   }
   std::vector<char32_t> codePoints;
+  std::vector<std::uint32_t> offsets;
   for (std::size_t i = 0; i < utf8.size();) {
     const std::size_t at = i;
     const char32_t cp = decodeAt(utf8, i);
     if (cp == 0xFFFFFFFF) return std::unexpected(TextRefusal{Reason::notUtf8, static_cast<std::uint32_t>(at)});
     if (isControl(cp)) return std::unexpected(TextRefusal{Reason::control, static_cast<std::uint32_t>(cp)});
     codePoints.push_back(cp);
+    offsets.push_back(static_cast<std::uint32_t>(at));
   }
   if (codePoints.size() < 2) return std::unexpected(TextRefusal{Reason::singleCodePoint});
+  if (const std::size_t first = firstGraphemeLength(codePoints); first < codePoints.size()) {
+    return std::unexpected(TextRefusal{Reason::severalGraphemes, offsets[first]});
+  }
   return codePoints;
 }
 
@@ -100,6 +106,16 @@ unsigned clusterColumns(const std::vector<char32_t>& codePoints) noexcept {
     if (cp == kZeroWidthJoiner && mayStartEmoji(first)) return 2;
   }
   return base;
+}
+
+ClusterSpan clusterSpan(const std::vector<char32_t>& codePoints) noexcept {
+  const unsigned counted = clusterColumns(codePoints);
+  if (counted == 0) return {0, 0};
+  const auto columnsOf = [](char32_t cp) { return cp < 0xA0 ? 1u : columnCount(cp); };
+  unsigned sum = 0;
+  for (const char32_t cp : codePoints) sum += columnsOf(cp);
+  const unsigned first = columnsOf(codePoints.front());
+  return {first < counted ? first : counted, sum > counted ? sum : counted};
 }
 
 }  // namespace celldelta

@@ -33,6 +33,9 @@ inline constexpr std::string_view kKeyboardFlagsPushStart = "\x1b[>";
 inline constexpr std::string_view kKeyboardFlagsPushEnd = "u";
 inline constexpr std::string_view kKeyboardFlagsPop = "\x1b[<u";
 
+// Every SGR attribute and colour back to the terminal's default.
+inline constexpr std::string_view kPenDefault = "\x1b[0m";
+
 static_assert(kMouseOn.size() == 40 && kMouseOff.size() == 40);
 
 }  // namespace celldelta::sequences

@@ -81,6 +81,14 @@ void turnReportingOff(const GuardModes& modes, OutputStream& out) noexcept {
   (void)out.flush();
 }
 
+// Leaving the alternate screen restores the pen saved on entry. Without it,
+// whatever the program drew last would style the shell's prompt and all that
+// follows; the reset goes first, ahead of every other sequence of the way
+// out. Its failure is the stream's, and the last writes report that.
+void resetPenInline(const GuardModes& modes, OutputStream& out) noexcept {
+  (void)writeIf(!modes.altScreen, sequences::kPenDefault, out);
+}
+
 Outcome writeScreenExit(const GuardModes& modes, OutputStream& out) {
   if (auto written = writeIf(modes.altScreen, sequences::kAlternateScreenOff, out); !written) {
     return written;
@@ -109,12 +117,14 @@ Outcome enterTerminal(const GuardModes& modes, TerminalPorts ports) {
 }
 
 Outcome leaveTerminal(const GuardModes& modes, TerminalPorts ports) {
+  resetPenInline(modes, ports.output);
   turnReportingOff(modes, ports.output);
   if (auto raw = ports.rawMode.disable(); !raw) return raw;
   return writeScreenExit(modes, ports.output);
 }
 
 void restoreTerminalQuietly(const GuardModes& modes, TerminalPorts ports) noexcept {
+  resetPenInline(modes, ports.output);
   turnReportingOff(modes, ports.output);
   (void)ports.rawMode.disable();
   (void)writeScreenExit(modes, ports.output);

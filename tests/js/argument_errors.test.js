@@ -8,7 +8,7 @@ const { INDEX, Renderer, TerminalGuard, ESC } = require('./lib/native.js');
 const { cellArray, style } = require('./lib/frames.js');
 const { runScenario } = require('./lib/terminal.js');
 
-const U16 = 'native type `std::uint16_t`';
+const U16 = 'native type `std::uint16_t` (a number from 0 to 65535)';
 const STRING = 'native type `std::string`';
 const UNWRAP = 'Failed to unwrap exclusive reference of `Renderer` type from napi value';
 const notNumber = (type) => `Failed to convert napi value ${type} into ${U16}`;

@@ -11,7 +11,7 @@ const { WIDE_CONTINUATION, cellArray, drawnAs, frameSequence, randomFrame, rando
   require('./lib/frames.js');
 const { emulator, screenMismatches, write } = require('./lib/screen.js');
 const { nextRgbFrame, randomRgbFrame, registerTexts } = require('./lib/rgb_frames.js');
-const { rgbScreenMismatches } = require('./lib/rgb_screen.js');
+const { outsideMismatches, paintOutside, penProbe, rgbScreenMismatches } = require('./lib/rgb_screen.js');
 
 const bytes = (update) => Buffer.byteLength(update, 'utf8');
 
@@ -155,8 +155,11 @@ test('rgb frames with links, clusters and colours, at every colour depth', async
       const basic = new Renderer(width, height, options);
       const texts = registerTexts(compact);
       registerTexts(basic);
-      const term = emulator({ cols: width, rows: height });
+      // Text right of the grid (unless it spans whole rows) and below it.
+      const term = emulator({ cols: fullWidth ? width : width + 8, rows: height + 1 });
       t.after(() => term.dispose());
+      const grid = { width, height };
+      await write(term, paintOutside(term, grid));
       let cells = randomRgbFrame(rng, width, height, texts);
       for (let step = 0; step < 60; step++) {
         const update = compact.renderDiff(cells);
@@ -164,6 +167,13 @@ test('rgb frames with links, clusters and colours, at every colour depth', async
         await write(term, update);
         const label = `${depth}${fullWidth ? ' full width' : ''}, frame ${step}`;
         assert.deepEqual(rgbScreenMismatches(term, { cells, width, height, depth, texts, erasedBlanks: true }).slice(0, 5), [], label);
+        assert.deepEqual(outsideMismatches(term, grid).slice(0, 3), [], label);
+        const pen = penProbe(term, grid, update);
+        if (update !== '') {
+          await write(term, pen.bytes);
+          assert.deepEqual(pen.check(), [], label);
+          await write(term, paintOutside(term, grid));
+        }
         assert.ok(bytes(update) <= bytes(reference), `${label}: ${bytes(update)} bytes, default ${bytes(reference)}`);
         const lastLink = update.lastIndexOf('\x1b]8;;');
         assert.ok(lastLink < 0 || update.startsWith('\x1b]8;;\x1b\\', lastLink), `${label}: a link left open`);
@@ -191,8 +201,15 @@ test('each rule on a small frame', () => {
         `${ESC}[H${ESC}[;1;38;5;196;48;5;21mx${ESC}[22my`]],
     },
     {
-      name: 'CR LF to the next row, CSI K for the blanks at the end of a row',
+      name: 'CR LF to the next row, CSI n X for the blanks at the end of a row (when shorter than spaces)',
+      grid: [8, 2],
+      frames: [[cellArray([['a'], ['b'], [' '], [' '], [' '], [' '], [' '], [' '], ...'cdefghij'.split('').map((c) => [c])]),
+        `${ESC}[H${ESC}[mab${ESC}[6X\r\ncdefghij`]],
+    },
+    {
+      name: 'CSI K where the grid spans whole rows',
       grid: [6, 2],
+      options: { fullWidth: true },
       frames: [[cellArray([['a'], ['b'], [' '], [' '], [' '], [' '], ['c'], ['d'], ['e'], ['f'], ['g'], ['h']]),
         `${ESC}[H${ESC}[mab${ESC}[K\r\ncdefgh`]],
     },
@@ -212,11 +229,42 @@ test('each rule on a small frame', () => {
       frames: [[cellArray([['a'], ['b', plain], ['c']]), `${ESC}[5H${ESC}[mabc`]],
     },
   ];
-  for (const { name, grid, offset = 0, frames } of cases) {
-    const r = new Renderer(...grid, { compact: true });
+  for (const { name, grid, offset = 0, options = {}, frames } of cases) {
+    const r = new Renderer(...grid, { compact: true, ...options });
     r.setRowOffset(offset);
     for (const [cells, expected] of frames) assert.equal(r.renderDiff(cells), expected, name);
   }
+});
+
+test('blanks at the end of a row never erase the terminal right of the grid', async () => {
+  // A 10 x 4 grid at column 0 of a 30-column terminal, text of someone else's
+  // right of it; frames whose rows end in blanks of every kind.
+  const width = 10;
+  const height = 4;
+  const rng = randomSource(23);
+  const r = new Renderer(width, height, { compact: true });
+  const term = emulator({ cols: 30, rows: height });
+  const sentinel = 'SENTINEL-TEXT';
+  for (let y = 0; y < height; y++) await write(term, `${ESC}[${y + 1};${width + 3}H${sentinel}`);
+  const plainBlank = style();
+  const underlined = style({ attrs: 1 << 3 });
+  for (let step = 0; step < 40; step++) {
+    const rows = [];
+    for (let y = 0; y < height; y++) {
+      const text = rng.int(0, width);
+      for (let x = 0; x < width; x++) {
+        rows.push(x < text ? [String.fromCharCode(97 + rng.int(0, 25)), rng.next() < 0.3 ? underlined : plainBlank] : [' ', plainBlank]);
+      }
+    }
+    const cells = cellArray(rows);
+    await write(term, r.renderDiff(cells));
+    assert.deepEqual(screenMismatches(term, { cells, width, height, erasedBlanks: true }).slice(0, 3), [], `frame ${step}`);
+    for (let y = 0; y < height; y++) {
+      const line = term.buffer.active.getLine(y).translateToString(true);
+      assert.equal(line.slice(width + 2), sentinel, `frame ${step}, row ${y}: ${JSON.stringify(line)}`);
+    }
+  }
+  term.dispose();
 });
 
 test('render writes nothing for an unchanged frame, and the compact bytes otherwise', () => {

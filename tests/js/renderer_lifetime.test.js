@@ -89,6 +89,55 @@ for (const [name, body, skip = false] of loops) {
   });
 }
 
+test('refused calls while dropped renderers wait to be collected never end the process', { timeout: 120_000 }, () => {
+  // Each refusal is an exception that the host rethrows as the call returns;
+  // a collection starting right then must not finalize anything in a way
+  // that runs JavaScript inside the collector (a V8 fatal error, SIGTRAP).
+  const script = `
+    const { Renderer, TerminalGuard } = require(${JSON.stringify(INDEX)});
+    const refused = [
+      (r) => r.writeRaw(1),
+      () => new Renderer('x', 1),
+      (r) => r.render(5),
+      () => new TerminalGuard(65535),
+    ];
+    for (const call of refused) {
+      for (let i = 0; i < 30000; i++) { const r = new Renderer(2, 2); try { call(r); } catch {} }
+    }
+    for (let i = 0; i < 30000; i++) for (const call of refused) try { call(new Renderer(2, 2)); } catch {}
+    process.stdout.write('done');`;
+  const result = require('node:child_process').spawnSync(process.execPath, ['-e', script], {
+    stdio: ['ignore', 'pipe', 'pipe'],
+    timeout: 100_000,
+  });
+  assert.deepEqual(
+    { status: result.status, signal: result.signal, stdout: result.stdout.toString() },
+    { status: 0, signal: null, stdout: 'done' },
+    result.stderr.toString().slice(0, 2000),
+  );
+});
+
+test('dispose() gives back the hyperlink table as well as the frame', { timeout: 120_000 }, () => {
+  // Four renderers, each with a full table of long URIs (about 250 MB),
+  // disposed and still referenced.
+  const script = `
+    const { Renderer } = require(${JSON.stringify(INDEX)});
+    const pad = 'x'.repeat(1900);
+    const kept = [];
+    const start = process.memoryUsage().rss;
+    let peak = 0;
+    for (let n = 0; n < 4; n++) {
+      const r = new Renderer(10, 10, { layout: 'rgb' });
+      for (let i = 0; i < 65535; i++) r.hyperlink('https://example.com/' + n + '/' + i + pad);
+      r.dispose();
+      kept.push(r);
+      peak = Math.max(peak, process.memoryUsage().rss);
+    }
+    process.stderr.write(JSON.stringify({ grownMb: Math.round((peak - start) / 2 ** 20) }));`;
+  const { grownMb } = runChild(script);
+  assert.ok(grownMb < 500, `grew by ${grownMb} MB`);
+});
+
 test('a disposed renderer refuses every use with one clear error, and disposing again does nothing', () => {
   const renderer = new Renderer(3, 2);
   renderer.dispose();

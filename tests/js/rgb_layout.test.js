@@ -9,11 +9,12 @@ const { emulator, write } = require('./lib/screen.js');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
 const { KIND_RGB, nextRgbFrame, randomRgbFrame, randomSource, registerTexts, rgbUpdates } = require('./lib/rgb_frames.js');
-const { rgbScreenMismatches } = require('./lib/rgb_screen.js');
+const { outsideMismatches, paintOutside, penProbe, rgbScreenMismatches } = require('./lib/rgb_screen.js');
 
 const SYNC_ON = `${ESC}[?2026h`;
 const SYNC_OFF = `${ESC}[?2026l`;
 const LINK_CLOSE = `${ESC}]8;;${ESC}\\`;
+// Larger than every grid drawn on it, with text around the grid.
 const SCREEN = { cols: 30, rows: 8 };
 
 test('random rgb frames show exactly the intended cells at every colour depth', async (t) => {
@@ -26,6 +27,8 @@ test('random rgb frames show exactly the intended cells at every colour depth', 
       const renderer = new Renderer(width, height, { layout: 'rgb', colors, synchronized });
       const texts = registerTexts(renderer);
       const term = emulator(SCREEN);
+      const grid = { width, height };
+      await write(term, paintOutside(term, grid));
       let cells = randomRgbFrame(rng, width, height, texts);
       for (let step = 0; step < 25; step++) {
         const update = renderer.renderDiff(cells);
@@ -36,6 +39,11 @@ test('random rgb frames show exactly the intended cells at every colour depth', 
         assert.equal(term.modes.synchronizedOutputMode, false, 'the update ends the synchronized mode it began');
         const mismatches = rgbScreenMismatches(term, { cells, width, height, depth: colors, texts });
         assert.deepEqual(mismatches.slice(0, 5), [], `step ${step}`);
+        assert.deepEqual(outsideMismatches(term, grid).slice(0, 3), [], `step ${step}`);
+        const pen = penProbe(term, grid, update);
+        await write(term, pen.bytes);
+        assert.deepEqual(pen.check(), [], `step ${step}`);
+        await write(term, paintOutside(term, grid));
         cells = nextRgbFrame(rng, cells, width, height, texts);
       }
       renderer.renderDiff(cells);
@@ -119,6 +127,8 @@ test('refused options are TypeErrors that name the option', () => {
   assert.throws(() => new Renderer(1, 1, { get layout() { throw thrown; } }), (error) => error === thrown);
 });
 
+const several = (byte) => `Grapheme cluster must be one extended grapheme cluster, but a second one starts at byte ${byte}`;
+
 test('hyperlink and grapheme give one number per text and refuse unsafe texts with a RangeError', () => {
   const r = new Renderer(1, 1, { layout: 'rgb' });
   assert.equal(r.hyperlink('https://a.example/'), 1);
@@ -140,12 +150,56 @@ test('hyperlink and grapheme give one number per text and refuse unsafe texts wi
     ['grapheme', 'a\x1b[2J', 'Grapheme cluster holds the control character U+001B'],
     ['grapheme', 'a\u009b', 'Grapheme cluster holds the control character U+009B'],
     ['grapheme', 'e'.repeat(129), 'Grapheme cluster is 129 bytes long, more than 128'],
+    // A cell draws one grapheme: more would take columns the cell lacks.
+    ['grapheme', 'ab', several(1)],
+    ['grapheme', 'x'.repeat(128), several(1)],
+    ['grapheme', 'a\ud800', several(1)],
+    ['grapheme', 'e\u0301f', several(3)],
+    ['grapheme', '\u{1F1EF}\u{1F1F5}\u{1F1EB}', several(8)],
   ];
   for (const [method, text, message] of refused) {
     assert.throws(() => r[method](text), { name: 'RangeError', code: 'InvalidArg', message }, `${method} ${JSON.stringify(text)}`);
   }
   assert.equal(r.hyperlink(`https://a.example/${'x'.repeat(2030)}`), 3, 'a URI of 2048 bytes');
-  assert.throws(() => r.hyperlink(42), { code: 'StringExpected' });
+  assert.throws(() => r.hyperlink(42), { code: 'StringExpected', message: 'Hyperlink URI must be a string, got Number' });
+  assert.throws(() => r.grapheme(null), { code: 'StringExpected', message: 'Grapheme cluster must be a string, got Null' });
+});
+
+test('grapheme takes exactly the texts the segmenter of celldelta/cells finds to be one grapheme', () => {
+  // Code points of every grapheme break kind (none newer than Unicode 15, so
+  // that every Node's segmenter knows them): letters, marks, spacing marks,
+  // joiners, prepended marks, regional indicators, Hangul jamo and
+  // syllables, pictographs, conjunct consonants and virama, Thai.
+  const pool = [
+    0x61, 0x301, 0x308, 0x200d, 0xfe0f, 0x20e3, 0x1f3fb, 0x600, 0x110bd, 0x1f1ef, 0x1f1f5, 0x1f1eb,
+    0x1100, 0x1161, 0x11a8, 0xac00, 0xac01, 0x2764, 0x1f469, 0x1f4bb, 0x915, 0x937, 0x94d, 0x93f,
+    0x903, 0xe01, 0xe33, 0x31, 0xe0061, 0x2028,
+  ];
+  const segmenter = new Intl.Segmenter(undefined, { granularity: 'grapheme' });
+  const r = new Renderer(1, 1, { layout: 'rgb' });
+  let seed = 7;
+  const next = () => (seed = (seed * 1103515245 + 12345) % 2 ** 31) % pool.length;
+  const disagreements = [];
+  let accepted = 0;
+  for (let n = 0; n < 20000; n++) {
+    const length = 2 + (n % 5);
+    const text = String.fromCodePoint(...Array.from({ length }, next));
+    const one = [...segmenter.segment(text)].length === 1;
+    let taken;
+    try {
+      r.grapheme(text);
+      taken = true;
+    } catch (error) {
+      assert.equal(error.name, 'RangeError', error.message);
+      taken = false;
+    }
+    // U+2028 is a break of its own, so neither side takes it in a cluster.
+    if (taken !== one) disagreements.push(text);
+    if (taken) accepted += 1;
+    if (accepted > 2000) r.clearTexts(), (accepted = 0);
+  }
+  const shown = disagreements.slice(0, 5).map((text) => [...text].map((c) => c.codePointAt(0).toString(16)).join(' '));
+  assert.deepEqual(shown, []);
 });
 
 test('clearTexts forgets the numbers and redraws every cell', () => {

@@ -8,7 +8,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { emulator, write } = require('./lib/screen.js');
-const { JS_TERMINAL, PEN_DEFAULT, bytes, mark, runScenario, count } = require('./lib/terminal.js');
+const { JS_TERMINAL, bytes, mark, runScenario, count } = require('./lib/terminal.js');
 
 // [the guard's argument, its bytes on entry, the bytes that restore it]
 const GUARDS = [
@@ -16,7 +16,8 @@ const GUARDS = [
   [
     '{"mouse":"click","altScreen":false,"focusEvents":true,"kittyKeyboard":3}',
     '\x1b[?25l\x1b[>3u\x1b[?1000h\x1b[?1015h\x1b[?1006h\x1b[?1004h\x1b[?2004h',
-    `${PEN_DEFAULT}\x1b[?2004l\x1b[?1004l\x1b[?1006l\x1b[?1015l\x1b[?1000l\x1b[<u\x1b[?25h`,
+    // No alternate screen to restore the pen: it is reset before anything else.
+    '\x1b[0m\x1b[?2004l\x1b[?1004l\x1b[?1006l\x1b[?1015l\x1b[?1000l\x1b[<u\x1b[?25h',
   ],
   [
     '{"kittyKeyboard":21,"bracketedPaste":false}',
@@ -105,10 +106,8 @@ test('after every way out the shell draws with the default pen', async (t) => {
   // The alternate screen gives back the pen saved on entry; the main screen
   // needs the guard's reset.
   for (const arg of ['{}', '{"altScreen":false}', '{"altScreen":false,"mouse":"click","kittyKeyboard":1}']) {
-    const inline = arg.includes('altScreen');
     for (const how of ['leave', 'exit', 'throw', 'drain', 'collected']) {
-      const skip = inline && PEN_DEFAULT === '' && 'the native guard leaves the pen as the last update left it';
-      await t.test(`${how}, ${arg}`, { skip }, async () => {
+      await t.test(`${how}, ${arg}`, async () => {
         const result = await runScenario('styled', { args: [arg, how], nodeArgs: ['--expose-gc'], then: PROMPT });
         assert.equal(result.exitCode, how === 'throw' ? 1 : 0, result.output);
         assert.deepEqual(await promptCells(result.output, PROMPT), Array(PROMPT.length).fill(plain), JSON.stringify(result.output));

@@ -16,6 +16,8 @@ const PASTE_OFF = '\x1b[?2004l';
 const FOCUS_ON = '\x1b[?1004h';
 const FOCUS_OFF = '\x1b[?1004l';
 const POP = '\x1b[<u';
+// Without the alternate screen, leaving puts the pen back to the default first.
+const PEN = '\x1b[0m';
 const CLICK_ON = '\x1b[?1000h\x1b[?1015h\x1b[?1006h';
 const CLICK_OFF = '\x1b[?1006l\x1b[?1015l\x1b[?1000l';
 const DRAG_ON = '\x1b[?1000h\x1b[?1002h\x1b[?1015h\x1b[?1006h';
@@ -30,6 +32,16 @@ const state = (term) => ({
   focus: term.modes.sendFocusMode,
   paste: term.modes.bracketedPasteMode,
 });
+// The attributes of the cell at column x of the cursor's row.
+const penAt = (term, x) => {
+  const buffer = term.buffer.active;
+  const cell = buffer.getLine(buffer.baseY + buffer.cursorY).getCell(x);
+  return {
+    bold: cell.isBold(), underline: cell.isUnderline(), inverse: cell.isInverse(),
+    fg: cell.getFgColorMode(), bg: cell.getBgColorMode(),
+  };
+};
+const PLAIN = { bold: 0, underline: 0, inverse: 0, fg: 0, bg: 0 };
 const AT_REST = { screen: 'normal', mouse: 'none', focus: false, paste: false };
 
 // [options, bytes on entry, bytes on leave(), the emulator while active]
@@ -47,14 +59,14 @@ const CASES = [
     { screen: 'alternate', mouse: 'any', focus: false, paste: true }],
   ['{"mouse":true}', ALT_ON + HIDE + MOTION_ON + PASTE_ON, PASTE_OFF + MOTION_OFF + ALT_OFF + SHOW,
     { screen: 'alternate', mouse: 'any', focus: false, paste: true }],
-  ['{"altScreen":false}', HIDE + PASTE_ON, PEN_DEFAULT + PASTE_OFF + SHOW, { screen: 'normal', mouse: 'none', focus: false, paste: true }],
+  ['{"altScreen":false}', HIDE + PASTE_ON, PEN + PASTE_OFF + SHOW, { screen: 'normal', mouse: 'none', focus: false, paste: true }],
   ['{"focusEvents":true,"bracketedPaste":false}', ALT_ON + HIDE + FOCUS_ON, FOCUS_OFF + ALT_OFF + SHOW,
     { screen: 'alternate', mouse: 'none', focus: true, paste: false }],
   // Pushed on the alternate screen, popped before leaving it.
   ['{"kittyKeyboard":1}', ALT_ON + HIDE + '\x1b[>1u' + PASTE_ON, PASTE_OFF + POP + ALT_OFF + SHOW,
     { screen: 'alternate', mouse: 'none', focus: false, paste: true }],
   ['{"kittyKeyboard":255,"mouse":"drag","focusEvents":true,"altScreen":false}',
-    HIDE + '\x1b[>255u' + DRAG_ON + FOCUS_ON + PASTE_ON, PEN_DEFAULT + PASTE_OFF + FOCUS_OFF + DRAG_OFF + POP + SHOW,
+    HIDE + '\x1b[>255u' + DRAG_ON + FOCUS_ON + PASTE_ON, PEN + PASTE_OFF + FOCUS_OFF + DRAG_OFF + POP + SHOW,
     { screen: 'normal', mouse: 'drag', focus: true, paste: true }],
 ];
 
@@ -73,8 +85,12 @@ test('each option enters its modes and leave() leaves exactly those, raw while a
       const made = result.output.indexOf(mark('made'));
       await write(term, result.output.slice(0, made));
       assert.deepEqual(state(term), active, 'while the guard is active');
+      // What the program drew last leaves the pen styled.
+      await write(term, '\x1b[1;4;7;38;5;196;48;2;1;2;3mlast');
       await write(term, result.output.slice(made));
       assert.deepEqual(state(term), AT_REST, 'after leave()');
+      await write(term, '\r\n$ ');
+      assert.deepEqual(penAt(term, 0), PLAIN, 'the prompt after leave() is unstyled');
       term.dispose();
     });
   }

@@ -66,7 +66,7 @@ const checks = {
     for (const [value, name] of [['2', 'String'], [{}, 'Object'], [true, 'Boolean']]) {
       assert.throws(() => new Renderer(value, 1), {
         code: 'NumberExpected',
-        message: `Failed to convert napi value ${name} into native type \`std::uint16_t\``,
+        message: `Failed to convert napi value ${name} into native type \`std::uint16_t\` (a number from 0 to 65535)`,
       });
     }
   },

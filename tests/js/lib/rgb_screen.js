@@ -33,6 +33,76 @@ function shownLink(term, cell) {
   return id === 0 ? null : (term._core._oscLinkService.getLinkData(id)?.uri ?? `unknown link ${id}`);
 }
 
+// A cell's colours, attributes, underline style and link as shown.
+function lookOf(term, cell) {
+  const link = shownLink(term, cell);
+  let attrs = ATTRIBUTES.reduce((bits, name, bit) => bits | ((cell[name]() ? 1 : 0) << bit), 0);
+  let underlineStyle = cell.isUnderline() ? cell.extended.underlineStyle : 0;
+  if (link !== null) {
+    underlineStyle = givenUnderline(cell);
+    attrs = (attrs & ~UNDERLINE_BIT) | (underlineStyle ? UNDERLINE_BIT : 0);
+  }
+  return { fg: shownColour(cell, 'Fg'), bg: shownColour(cell, 'Bg'), attrs, underlineStyle, link };
+}
+
+// --- Outside the grid --------------------------------------------------------
+
+// The terminal around a grid at its top left corner: text right of every
+// grid row (where the terminal is wider) and a row of it below the grid.
+const OUTSIDE = 'OUTSIDE-THE-GRID';
+const outsideAt = (term, { width, height }) => {
+  const places = [];
+  for (let y = 0; y <= height && y < term.rows; y++) {
+    for (let x = y < height ? width + 1 : 0; x < term.cols; x++) places.push([x, y, OUTSIDE[(x + y) % OUTSIDE.length]]);
+  }
+  return places;
+};
+
+function paintOutside(term, grid) {
+  let text = '\x1b[0m';
+  for (const [x, y, ch] of outsideAt(term, grid)) text += `\x1b[${y + 1};${x + 1}H${ch}`;
+  return text;
+}
+
+function outsideMismatches(term, grid) {
+  const buffer = term.buffer.active;
+  const found = [];
+  for (const [x, y, ch] of outsideAt(term, grid)) {
+    const shown = buffer.getLine(buffer.baseY + y).getCell(x).getChars();
+    if (shown !== ch) found.push(`outside the grid, row ${y} column ${x}: shows ${JSON.stringify(shown)}, not ${ch}`);
+  }
+  return found;
+}
+
+// The pen an update leaves, against what it drew last: a character printed
+// right after it (in the last column of the row below the grid, which
+// paintOutside writes again) must look like the last character the update
+// wrote, with no link; after an update that ends erasing blanks, like a
+// blank (no background, underline, inverse or crossed-out). Gives the
+// bytes that print the probe, and a check to run once they are written.
+const ERASE_AT_END = /\x1b\[\d*[XK]$/;
+function penProbe(term, grid, update) {
+  const buffer = term.buffer.active;
+  const y = buffer.cursorY;
+  let x = Math.min(buffer.cursorX, grid.width) - 1;
+  while (x > 0 && buffer.getLine(buffer.baseY + y).getCell(x).getWidth() === 0) x -= 1;
+  const last = update === '\x1b[0m' || x < 0 ? null : lookOf(term, buffer.getLine(buffer.baseY + y).getCell(x));
+  const bytes = `\x1b[${grid.height + 1};${term.cols}HP`;
+  const check = () => {
+    const shown = lookOf(term, buffer.getLine(buffer.baseY + grid.height).getCell(term.cols - 1));
+    if (shown.link !== null) return [`the update leaves the link ${shown.link} open`];
+    if (ERASE_AT_END.test(update)) {
+      const marks = shown.attrs & SHOWN_ON_BLANK;
+      return shown.bg === 'default' && marks === 0 ? [] : [`the pen after an erase shows ${JSON.stringify(shown)}`];
+    }
+    const intended = last ?? { fg: 'default', bg: 'default', attrs: 0, underlineStyle: 0, link: null };
+    intended.link = null;
+    return JSON.stringify(shown) === JSON.stringify(intended)
+      ? [] : [`the pen left shows ${JSON.stringify(shown)}, the last cell drawn ${JSON.stringify(intended)}`];
+  };
+  return { bytes, check };
+}
+
 function intendedChars(cp, columnsLeft, texts) {
   if (cp < CLUSTER_BIT) return drawnAs(cp, columnsLeft).chars;
   const cluster = texts.clusterOf.get(cp);
@@ -57,23 +127,9 @@ function rgbScreenMismatches(term, { cells, width, height, depth, texts, erasedB
       const [cp, style, fg, bg] = cells.subarray(i, i + 4);
       if (cp === WIDE_CONTINUATION) continue;
       const cell = line.getCell(x);
-      const link = shownLink(term, cell);
       const attrs = (style >>> 16) & 0xff;
       const underlined = (attrs & UNDERLINE_BIT) !== 0;
-      let shownAttrs = ATTRIBUTES.reduce((bits, name, bit) => bits | ((cell[name]() ? 1 : 0) << bit), 0);
-      let underlineStyle = cell.isUnderline() ? cell.extended.underlineStyle : 0;
-      if (link !== null) {
-        underlineStyle = givenUnderline(cell);
-        shownAttrs = (shownAttrs & ~UNDERLINE_BIT) | (underlineStyle ? UNDERLINE_BIT : 0);
-      }
-      const shown = {
-        chars: cell.getChars(),
-        fg: shownColour(cell, 'Fg'),
-        bg: shownColour(cell, 'Bg'),
-        attrs: shownAttrs,
-        underlineStyle,
-        link,
-      };
+      const shown = { chars: cell.getChars(), ...lookOf(term, cell) };
       const intended = {
         chars: intendedChars(cp, width - x, texts),
         fg: intendedColour(fg, depth),
@@ -92,4 +148,4 @@ function rgbScreenMismatches(term, { cells, width, height, depth, texts, erasedB
   return found;
 }
 
-module.exports = { rgbScreenMismatches };
+module.exports = { outsideMismatches, paintOutside, penProbe, rgbScreenMismatches };

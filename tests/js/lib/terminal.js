@@ -28,7 +28,7 @@ const PASTE_OFF = '\x1b[?2004l';
 // Where a guard leaves no alternate screen, its way back starts with the
 // pen at the default, so that the shell's prompt is not drawn in the
 // program's last colours.
-const PEN_DEFAULT = JS_TERMINAL ? '\x1b[0m' : '';
+const PEN_DEFAULT = '\x1b[0m';
 
 // What a guard sends, by moment.
 const bytes = {

@@ -102,9 +102,15 @@ TEST(CompactEncoder, ShortMovesAndRewrittenCells) {
 }
 
 TEST(CompactEncoder, TrailingBlanksAreErasedUnlessColoured) {
+  // The erase stops at the grid's edge, unless the grid spans whole rows.
+  RendererOptions full;
+  full.fullWidth = true;
+  Compact spanning(10, 3, full);
+  EXPECT_EQ(spanning.update(rows({"ab        ", "cd        ", "          "})),
+            "\x1b[H\x1b[mab\x1b[K\r\ncd\x1b[K\r\n\x1b[K");
   Compact c(10, 3);
   auto frame = rows({"ab        ", "cd        ", "          "});
-  EXPECT_EQ(c.update(frame), "\x1b[H\x1b[mab\x1b[K\r\ncd\x1b[K\r\n\x1b[K");
+  EXPECT_EQ(c.update(frame), "\x1b[H\x1b[mab\x1b[8X\r\ncd\x1b[8X\r\n\x1b[10X");
   // A coloured background is drawn, never left to the erase.
   for (std::uint32_t x = 0; x < 10; ++x) setCell(frame, 10, x, 2, ' ', colours(255, 4));
   EXPECT_EQ(c.update(frame), "\x1b[3H\x1b[;48;5;4m          ");
@@ -210,7 +216,7 @@ TEST(CompactEncoder, LinksSwitchWithoutACloseAndEndClosed) {
   const auto update = encodeUpdate(*renderer, frame);
   ASSERT_TRUE(update.has_value());
   EXPECT_EQ(update->bytes, "\x1b[H\x1b[m\x1b]8;;https://a.example/\x1b\\a\x1b]8;;https://b.example/\x1b\\b"
-                           "\x1b]8;;\x1b\\\U0001F1EF\U0001F1F5");
+                           "\x1b]8;;\x1b\\\x1b[2X\U0001F1EF\U0001F1F5");
 }
 
 }  // namespace

@@ -157,7 +157,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "\x1b[0m\x1b[1;1H\x1b[1m\x1b]8;;https://a.example/\x1b\\A\x1b[0mB\x1b]8;;\x1b\\"}}},
         Example{"cluster_then_its_neighbour_gets_a_cursor_move", 5, kRgbLayout,
                 {{rgbCells({{kCoder}, {kCont}, {kFlag}, {kCont}, {'x'}}),
-                  "\x1b[0m\x1b[1;1H\U0001F469\u200D\U0001F4BB\x1b[1;3H\U0001F1EF\U0001F1F5\x1b[1;5Hx"}}},
+                  // The flag's columns are erased first: a terminal may draw it in one.
+                  "\x1b[0m\x1b[1;1H\U0001F469\u200D\U0001F4BB\x1b[1;3H\x1b[2X\U0001F1EF\U0001F1F5\x1b[1;5Hx"}}},
+        // Four columns on a terminal that joins no pictographs: too many for
+        // what is left, so spaces stand in over its two.
+        Example{"cluster_whose_widest_reading_does_not_fit_is_spaces", 3, kRgbLayout,
+                {{rgbCells({{kCoder}, {kCont}, {'x'}}), "\x1b[0m\x1b[1;1H  x"}}},
         Example{"unknown_or_too_wide_cluster_is_a_space", 3, kRgbLayout,
                 {{rgbCells({{kClusterBit | 9}, {'y'}, {kFlag}}), "\x1b[0m\x1b[1;1H y "}}},
         Example{"safe_characters_as_in_the_basic_layout", 4, kRgbLayout,
@@ -271,25 +276,34 @@ TEST(TextChecks, RefusedUrisAndClusters) {
 }
 
 TEST(TextChecks, ClusterColumns) {
+  // The columns counted, and the fewest and most that terminals counting
+  // otherwise may draw.
   const struct {
     const char* text;
     unsigned columns;
+    unsigned fewest;
+    unsigned most;
   } cases[] = {
-      {"\U0001F469\u200D\U0001F4BB", 2},      // ZWJ sequence
-      {"\U0001F1EF\U0001F1F5", 2},            // flag
-      {"1\uFE0F\u20E3", 2},                    // keycap
-      {"#\u20E3", 2},                          // keycap without the selector
-      {"\u2764\uFE0F", 2},                     // emoji presentation of a narrow symbol
-      {"\U0001F44D\U0001F3FD", 2},            // wide base with a modifier
-      {"e\u0301", 1},                          // narrow base with a mark
-      {"\u4E2D\u0301", 2},                     // wide base with a mark
-      {"\u0915\u094D\u200D\u0937", 1},         // a joiner that shapes letters
-      {"\u0301\u0301", 0},                     // no base
+      {"\U0001F469\u200D\U0001F4BB", 2, 2, 4},      // ZWJ sequence: two pictographs without it
+      {"\U0001F1EF\U0001F1F5", 2, 1, 2},            // flag
+      {"1\uFE0F\u20E3", 2, 1, 2},                    // keycap: the digit alone
+      {"#\u20E3", 2, 1, 2},                          // keycap without the selector
+      {"\u2764\uFE0F", 2, 1, 2},                     // emoji presentation of a narrow symbol
+      {"\U0001F44D\U0001F3FD", 2, 2, 4},            // wide base with a modifier
+      {"e\u0301", 1, 1, 1},                          // narrow base with a mark
+      {"\u4E2D\u0301", 2, 2, 2},                     // wide base with a mark
+      {"\u0915\u094D\u200D\u0937", 1, 1, 2},         // a joiner that shapes letters
+      {"\u0915\u093F", 1, 1, 2},                     // a spacing vowel sign
+      {"\u0E01\u0E33", 1, 1, 2},                     // Thai sara am
+      {"\u0301\u0301", 0, 0, 0},                     // no base
   };
   for (const auto& c : cases) {
     auto codePoints = checkCluster(c.text);
     ASSERT_TRUE(codePoints) << c.text;
     EXPECT_EQ(clusterColumns(*codePoints), c.columns) << c.text;
+    const ClusterSpan span = clusterSpan(*codePoints);
+    EXPECT_EQ(span.fewest, c.fewest) << c.text;
+    EXPECT_EQ(span.most, c.most) << c.text;
   }
   // A cluster without a base draws as a space, as a lone mark does.
   Renderer r = make(1, kRgbLayout);
