@@ -17,18 +17,18 @@ struct HostMemory {
   napi_ref arrayBuffer = nullptr;
 };
 
-void deleteHostMemory(napi_env env, void* data, void* /*hint*/) noexcept {
+[[maybe_unused]] void deleteHostMemory(napi_env env, void* data, void* /*hint*/) noexcept {
   const std::unique_ptr<HostMemory> memory(static_cast<HostMemory*>(data));
   for (napi_ref ref : {memory->map, memory->get, memory->set, memory->remove, memory->arrayBuffer}) {
     if (ref != nullptr) napi_delete_reference(env, ref);
   }
 }
 
-napi_status keep(napi_env env, napi_value value, napi_ref* ref) noexcept {
+[[maybe_unused]] napi_status keep(napi_env env, napi_value value, napi_ref* ref) noexcept {
   return napi_create_reference(env, value, 1, ref);
 }
 
-napi_status property(napi_env env, napi_value object, const char* name, napi_value* out) noexcept {
+[[maybe_unused]] napi_status property(napi_env env, napi_value object, const char* name, napi_value* out) noexcept {
   return napi_get_named_property(env, object, name, out);
 }
 

@@ -12,7 +12,6 @@
 // the bytes are the same, and no encoder relies on wrapping (every row is
 // reached by a cursor move, and the position after the last column counts as
 // unknown).
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -22,20 +21,18 @@ namespace celldelta::last_cell {
 inline constexpr std::string_view kAutowrapOff = "\x1b[?7l";
 inline constexpr std::string_view kAutowrapOn = "\x1b[?7h";
 
-// The most columns one cell's drawing covers: U+17D8 counts 3 and is
-// followed by two spaces (glyph.hpp). Only a changed cell this close to the
-// end of the last row can write into its last column.
-inline constexpr std::uint32_t kWidestDrawing = 5;
-
 // Whether drawing `next` over `stored` (frames of width x height cells,
-// wordsPerCell words each) may write into the grid's bottom-right cell.
+// wordsPerCell words each) may write into the grid's bottom-right cell. Any
+// change in the last row may: a changed cell draws up to five columns
+// (U+17D8 counts 3 and is followed by two spaces, glyph.hpp), and a cluster
+// that a terminal may draw wider than counted has the cells it may cover
+// drawn again, unchanged or not, which can reach the end of the row.
 inline bool mayBeWritten(const std::uint32_t* next, const std::uint32_t* stored, std::uint32_t width,
                          std::uint32_t height, std::uint32_t wordsPerCell) {
   if (width == 0 || height == 0) return false;
-  const std::uint32_t cells = std::min(width, kWidestDrawing);
-  const std::uint64_t first = std::uint64_t{height} * width - cells;
+  const std::uint64_t first = std::uint64_t{height - 1} * width;
   const std::size_t at = static_cast<std::size_t>(first * wordsPerCell);
-  return std::memcmp(next + at, stored + at, std::size_t{cells} * wordsPerCell * sizeof(std::uint32_t)) != 0;
+  return std::memcmp(next + at, stored + at, std::size_t{width} * wordsPerCell * sizeof(std::uint32_t)) != 0;
 }
 
 }  // namespace celldelta::last_cell

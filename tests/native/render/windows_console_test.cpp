@@ -75,7 +75,7 @@ const Change kChanges[] = {
     {"the corner itself", 9, 'Z', false, true},
     {"a wide character ending in the corner", 8, 0x4E2D, true, true},
     {"U+17D8 five columns before the end (its spaces reach the corner)", 5, 0x17D8, false, true},
-    {"a cell six columns before the end", 4, 'Z', false, false},
+    {"the first cell of the last row (a cluster redrawn over its neighbours may reach the corner)", 0, 'Z', false, true},
     {"the first row's last cell", 9 + 100, 'Z', false, false},
 };
 
