@@ -246,7 +246,12 @@ class LentScratch {
   };
 
   void swap() noexcept {
+#if defined(__wasm__) && !defined(_REENTRANT)
+    // One thread, and no runtime to run a thread's destructors.
+    static Buffers buffers;
+#else
     thread_local Buffers buffers;
+#endif
     renderer_.updateBuffer().swap(buffers.update);
     renderer_.utf16Buffer().swap(buffers.utf16);
   }
