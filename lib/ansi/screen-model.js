@@ -82,6 +82,17 @@ class ScreenModel {
     this.lastUri = null;
     this.lastSurface = null;
     this.lastId = 0;
+    // A frame redrawn from the top of the screen (erased from there down)
+    // while the frame is taller than it: the screen's first row (or -1) and
+    // the height before.
+    this.redrawTop = -1;
+    this.redrawHeight = 0;
+    // Where the last frame began: the highest row it reached, or where a
+    // redraw placed it. A redraw's rows past the screen take the place of
+    // the previous frame's rows above the screen, never of rows above that.
+    this.frameTop = 0;
+    this.highest = 0;
+    this.drew = false;
   }
 
   get inAlt() {
@@ -131,7 +142,40 @@ class ScreenModel {
 
   // Frame boundary: the cursor's row belongs to the frame.
   settle() {
-    if (!this.inAlt) this.height = Math.max(this.height, this.y + 1);
+    if (this.inAlt) return;
+    this.height = Math.max(this.height, this.y + 1);
+    if (this.redrawTop >= 0) this.alignRedraw();
+    else if (this.drew) this.frameTop = this.highest;
+    this.redrawTop = -1;
+    this.highest = this.y;
+    this.drew = false;
+  }
+
+  // A frame redrawn from the top of the screen (as frameworks redraw one
+  // taller than the screen) is as tall as the one before, not a new one
+  // below it: its rows that ran past the screen replace the previous
+  // frame's rows above the screen, so that neither reaches the scrollback
+  // twice and the frame keeps its place after everything above it.
+  alignRedraw() {
+    const top = this.redrawTop;
+    const growth = this.height - this.redrawHeight;
+    const above = top - Math.max(this.frameTop, this.main.first);
+    // One that grew by more than the previous frame had above the screen
+    // is the same frame grown at its bottom when it begins as that one
+    // did; otherwise it also wrote new lines above the frame, and it is left
+    // as a terminal shows it, so that those reach the scrollback.
+    let shift = 0;
+    if (above > 0 && growth > 0) {
+      if (this.main.sameRows(this.frameTop, top)) shift = above;
+      else if (growth <= above) shift = growth;
+    }
+    if (shift > 0) {
+      this.main.deleteRows(top - shift, shift);
+      this.height -= shift;
+      this.y -= shift;
+      if (this.saved !== null && this.saved.y >= top) this.saved.y -= shift;
+    }
+    this.frameTop = shift > 0 ? top - shift : top;
   }
 
   control(c) {
@@ -237,6 +281,7 @@ class ScreenModel {
       if (cells[base + WORDS * c] === WIDE_CONTINUATION) halves |= 1 << (c - col);
     }
     const after = surface.buffer.put(col, row, text, pen.style, pen.fg, pen.bg);
+    this.drew = true;
     if (leftHalf) this.blankHalf(base, col - 1);
     if (after > col && after < width && after - col < 32 && (halves & (1 << (after - col))) !== 0) this.blankHalf(base, after);
     this.touch();
@@ -400,12 +445,22 @@ class ScreenModel {
     }
   }
 
-  // Absolute rows count from the first row of the app's output; one far
-  // below the frame is kept within MAX_JUMP rows of it, so that one
-  // sequence cannot make the frame huge.
+  // Absolute rows count from the top of the screen, which shows the
+  // frame's bottom rows once the frame is taller than it (an app that
+  // redraws from the top then redraws what is shown, not rows that have
+  // gone into the scrollback). One far below the frame is kept within
+  // MAX_JUMP rows of it, so that one sequence cannot make the frame huge.
   absoluteRow(row) {
     if (this.inAlt) return row;
-    return Math.min(row, this.height + MAX_JUMP);
+    return Math.min(this.mainTop() + row, this.height + MAX_JUMP);
+  }
+
+  // The screen erased from its first row down: a frame redrawn whole.
+  noteRedraw() {
+    const top = this.mainTop();
+    if (this.inAlt || this.redrawTop >= 0 || top === 0 || this.y !== top || this.x !== 0) return;
+    this.redrawTop = top;
+    this.redrawHeight = this.height;
   }
 
   moveTo(x, y) {
@@ -413,6 +468,7 @@ class ScreenModel {
     if (this.inAlt) this.y = Math.max(0, Math.min(this.rows - 1, y));
     else {
       this.y = Math.max(this.main.first, y);
+      this.highest = Math.min(this.highest, this.y);
       this.main.at(this.y);
       this.touch();
     }
@@ -420,6 +476,7 @@ class ScreenModel {
 
   // Erasing draws the background colour, so the row is part of the frame.
   eraseCells(row, from, to) {
+    this.drew = true;
     this.active.erase(row, from, to, this.pen.bg);
     this.touch();
   }
@@ -436,6 +493,7 @@ class ScreenModel {
     if (mode === 3) return; // the model keeps no scrollback
     const [first, last] = this.inAlt ? [0, this.rows] : [this.main.first, Math.max(this.height, this.y + 1)];
     if (mode === 0) {
+      this.noteRedraw();
       this.eraseLine(0);
       for (let y = this.y + 1; y < last; y++) this.active.erase(this.rowOf(y), 0, this.width, this.pen.bg);
     } else if (mode === 1) {

@@ -160,6 +160,26 @@ class Surface {
     this.blankRows(this.rows - 1, this.rows, bg);
   }
 
+  // Rows [r, r + n) of a tall surface taken out, the rows below moving up.
+  deleteRows(r, n) {
+    const from = Math.max(0, r - this.base);
+    const stride = WORDS * this.width;
+    const height = this.buffer.height;
+    n = Math.min(n, height - from);
+    this.buffer.cells.copyWithin(from * stride, (from + n) * stride, height * stride);
+    this.blankRows(height - n, height, this.fillBg);
+  }
+
+  // Whether rows a and b (row numbers, both held) hold the same cells.
+  sameRows(a, b) {
+    const stride = WORDS * this.width;
+    const cells = this.buffer.cells;
+    const p = (a - this.base) * stride;
+    const q = (b - this.base) * stride;
+    for (let i = 0; i < stride; i++) if (cells[p + i] !== cells[q + i]) return false;
+    return true;
+  }
+
   // Whether row y of the buffer is all blank cells in default colours.
   isBlank(y) {
     const cells = this.buffer.cells;

@@ -17,14 +17,26 @@ function writerOn(columns, rows, options = {}) {
 }
 
 // Writes each chunk to the writer and to a tall reference, one frame per
-// chunk; the real screen must show the bottom rows of the reference.
+// chunk; the real screen must show the bottom rows of the reference. An
+// absolute row counts from the top of the screen, which shows the bottom
+// rows of the frame: the reference gets it moved down to there.
 async function sameAsReference(chunks, { columns = 20, rows = 5 } = {}) {
   const { real, output, writer } = writerOn(columns, rows);
   const reference = new Reference(columns, rows, 200, { eachUnit: true });
   for (const chunk of chunks) {
     writer.write(chunk);
     writer.flush();
-    reference.output.write(chunk);
+    for (const piece of chunk.split(/(\x1b\[\d*(?:;\d*)?[Hfd])/)) {
+      const absolute = /^\x1b\[(\d*)(;\d*)?([Hfd])$/.exec(piece);
+      if (absolute === null) {
+        reference.output.write(piece);
+        continue;
+      }
+      await reference.output.done;
+      reference.settle();
+      const row = Math.max(1, Number(absolute[1])) + Math.max(0, reference.extent - rows);
+      reference.output.write(`\x1b[${row}${absolute[2] ?? ''}${absolute[3]}`);
+    }
     await output.done;
     await reference.output.done;
     reference.settle();
@@ -52,6 +64,7 @@ test('the screen model draws what a terminal draws', async () => {
     ['styles and 24-bit colour', ['\x1b[1;3;4;38;2;10;20;30;48;5;200mstyled\x1b[0m plain \x1b[9;7m x']],
     ['combining marks and emoji', ['e\u0301 ✓ 😀 x', '\n\u00e9\u0300z']],
     ['a frame taller than the screen', [Array.from({ length: 12 }, (_, i) => `line ${i}`).join('\n'), '\x1b[11A\x1b[2Kfirst', '\x1b[H\x1b[Jredrawn\nfrom\nthe top']],
+    ['absolute rows from the top of the screen', [Array.from({ length: 8 }, (_, i) => `row ${i}`).join('\n'), '\x1b[2;3HX\x1b[4dY', '\x1b[1;1H\x1b[J' + 'new\n'.repeat(6) + 'end']],
     ['save and restore the cursor', ['abc\x1b7\ndef\x1b8X', '\x1b[s\x1b[2;1HY\x1b[uZ']],
     ['other controls draw nothing', ['a\x00b\x01c\x7fd\x0ee']],
   ];
@@ -131,7 +144,7 @@ test('inline, nothing the app sends erases the screen or the scrollback', async 
   assert.doesNotMatch(output.writes.join(''), /\x1b\[[23]J/);
   const history = Array.from({ length: real.buffer.active.length }, (_, y) => lineCells(real, y).map((cell) => cell[0]).join(''));
   assert.deepEqual(history.slice(0, 2), ['one', 'two'], 'the lines that left stay as they were');
-  assert.deepEqual(history.slice(2).filter(Boolean), [], 'the live region follows the app');
+  assert.deepEqual(history.slice(2).filter(Boolean), ['fresh'], 'the live region follows the app, from the top of the screen');
 });
 
 test('stats count UTF-8 bytes both ways, and flush() and repaint() write before they return', async () => {

@@ -1,0 +1,139 @@
+'use strict';
+// Ink and log-update apps through the writer on terminals of their real
+// size, judged by @xterm/headless: in its usual resize behaviour (growing
+// taller brings lines back from the scrollback) and in the one that leaves
+// the scrollback in place and adds blank rows at the bottom. Where plain Ink
+// draws right on such a terminal it is the reference; elsewhere the
+// reference is a terminal tall enough for the whole frame.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { PassThrough } = require('node:stream');
+const { Terminal } = require('@xterm/headless');
+const { loadInk } = require('./lib/ink-apps.js');
+const { Reference, firstDifference, lineCells, write } = require('./lib/string-frames.js');
+const { createTerminalWriter } = require('../../lib/ansi/index.js');
+
+const GROWTH = {
+  'brings history back': {},
+  'keeps history in place': { windowsPty: { backend: 'conpty', buildNumber: 22000 } },
+};
+
+const terminal = (columns, rows, extra = {}) => new Terminal({ cols: columns, rows, scrollback: 10_000, allowProposedApi: true, ...extra });
+const screenOf = (term) => Array.from({ length: term.rows }, (_, y) => lineCells(term, term.buffer.active.baseY + y));
+function historyOf(term) {
+  const lines = Array.from({ length: term.buffer.active.length }, (_, y) => lineCells(term, y));
+  while (lines.length > 0 && lines.at(-1).length === 0) lines.pop();
+  return lines;
+}
+
+// A stdout that feeds every write to each terminal in order.
+class Terminals extends PassThrough {
+  constructor(terms) {
+    super();
+    this.terms = terms;
+    this.columns = terms[0].cols;
+    this.rows = terms[0].rows;
+    this.isTTY = true;
+    this.writes = [];
+    this.done = Promise.resolve();
+  }
+
+  write(data, encoding, callback) {
+    const text = typeof data === 'string' ? data : Buffer.from(data).toString('utf8');
+    this.writes.push(text);
+    this.done = this.done.then(() => Promise.all(this.terms.map((term) => write(term, text))));
+    const done = typeof encoding === 'function' ? encoding : callback;
+    if (typeof done === 'function') this.done.then(() => done());
+    return true;
+  }
+
+  resize(columns, rows) {
+    this.columns = columns;
+    this.rows = rows;
+    for (const term of this.terms) term.resize(columns, rows);
+    this.emit('resize');
+  }
+}
+
+function inkOptions(stdout) {
+  const stdin = new PassThrough();
+  stdin.isTTY = false;
+  return { stdout, stdin, patchConsole: false, exitOnCtrlC: false, interactive: true, maxFps: 1000 };
+}
+
+// <Static> lines above a live part of `live(step)` rows.
+function staticAndLive(React, { Box, Text, Static }, { statics, live }) {
+  return (step) => React.createElement(
+    Box,
+    { flexDirection: 'column' },
+    React.createElement(
+      Static,
+      { key: 'log', items: Array.from({ length: statics(step) }, (_, i) => i) },
+      (i) => React.createElement(Text, { key: i, color: i % 2 ? 'yellow' : 'cyan' }, `log line ${i}`),
+    ),
+    ...Array.from({ length: live(step) }, (_, i) => React.createElement(Text, { key: `live${i}`, bold: i === step % live(step) }, `live ${i} at step ${step}`)),
+  );
+}
+
+// Runs the app through the writer into a terminal of each growth kind and
+// plain Ink into one more: after every step every screen is the same, and
+// after exit so is the history.
+async function againstPlainInk(makeView, steps, columns, rows) {
+  const { React, ink } = await loadInk();
+  const view = makeView(React, ink);
+  const writerTerms = Object.values(GROWTH).map((extra) => terminal(columns, rows, extra));
+  const output = new Terminals(writerTerms);
+  const writer = createTerminalWriter({ output, colors: 'truecolor' });
+  // A line feed also returns the carriage, as the line discipline makes it for the app.
+  const plainTerm = terminal(columns, rows, { convertEol: true });
+  const plain = new Terminals([plainTerm]);
+  const viaWriter = ink.render(view(0), inkOptions(writer));
+  const direct = ink.render(view(0), inkOptions(plain));
+  const check = (when) => {
+    for (const [i, name] of Object.keys(GROWTH).entries()) {
+      assert.equal(firstDifference(screenOf(writerTerms[i]), screenOf(plainTerm)), null, `${when}, terminal that ${name}`);
+    }
+  };
+  for (let step = 0; step < steps; step++) {
+    if (step > 0) {
+      viaWriter.rerender(view(step));
+      direct.rerender(view(step));
+    }
+    await viaWriter.waitUntilRenderFlush();
+    await direct.waitUntilRenderFlush();
+    writer.flush();
+    await output.done;
+    await plain.done;
+    check(`step ${step}`);
+  }
+  viaWriter.unmount();
+  direct.unmount();
+  await new Promise((resolve) => writer.end(resolve));
+  await output.done;
+  await plain.done;
+  return { writer, output, writerTerms, plainTerm };
+}
+
+// After exit, every terminal's history is `expected` exactly: each line once.
+function historyIs(writerTerms, expected) {
+  for (const [i, name] of Object.keys(GROWTH).entries()) {
+    assert.equal(firstDifference(historyOf(writerTerms[i]), expected), null, `history after exit, terminal that ${name}`);
+  }
+}
+
+test('a live part that grows taller than the screen under <Static> output shows every frame, and the last after exit', async () => {
+  // 20 lines, then a live part of 8 rows that grows to 12 on a 10-row screen.
+  const makeView = (React, ink) => staticAndLive(React, ink, { statics: () => 20, live: (step) => (step < 3 ? 8 : 12) });
+  const { writer, writerTerms, plainTerm } = await againstPlainInk(makeView, 7, 60, 10);
+  assert.equal(writer.stats.dropped, 0);
+  // Plain Ink's history also holds the top rows of every frame redrawn from
+  // the top of the screen; through the writer the last frame stays once,
+  // its rows that left the screen as they were when they left.
+  const plain = historyOf(plainTerm);
+  for (const term of writerTerms) {
+    const history = historyOf(term);
+    const text = history.map((cells) => cells.map((cell) => cell.split('/')[0]).join('').trimEnd());
+    assert.deepEqual(text.slice(0, 22), [...Array.from({ length: 20 }, (_, i) => `log line ${i}`), 'live 0 at step 3', 'live 1 at step 3']);
+    assert.equal(firstDifference(history.slice(22), plain.slice(-10)), null);
+  }
+});
