@@ -433,6 +433,13 @@ class TerminalWriter extends Writable {
     // Rows the terminal pushed into its scrollback to keep the cursor on a
     // shorter screen count as committed.
     if (model.rows < oldRows) this._top += Math.max(0, cursorRow + 1 - model.rows);
+    // On a taller screen the region takes back rows of the frame above it,
+    // from where the cursor is: a terminal that brings them back from its
+    // scrollback shows them there, and on one that adds rows at the bottom
+    // the move stops at the top row and the region is drawn from it.
+    const back = model.rows > oldRows ? Math.max(0, Math.min(model.rows - this._live, this._top - model.main.first)) : 0;
+    this._top -= back;
+    up += back;
     out.push(up > 0 ? `\x1b[${up}A` : '', '\r\x1b[J');
     this._live = 0;
     this._usedWidths = null;

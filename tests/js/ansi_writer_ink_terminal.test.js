@@ -13,6 +13,7 @@ const { loadInk } = require('./lib/ink-apps.js');
 const { Reference, firstDifference, lineCells, write } = require('./lib/string-frames.js');
 const { createTerminalWriter } = require('../../lib/ansi/index.js');
 
+const TALL = 400;
 const GROWTH = {
   'brings history back': {},
   'keeps history in place': { windowsPty: { backend: 'conpty', buildNumber: 22000 } },
@@ -135,5 +136,68 @@ test('a live part that grows taller than the screen under <Static> output shows 
     const text = history.map((cells) => cells.map((cell) => cell.split('/')[0]).join('').trimEnd());
     assert.deepEqual(text.slice(0, 22), [...Array.from({ length: 20 }, (_, i) => `log line ${i}`), 'live 0 at step 3', 'live 1 at step 3']);
     assert.equal(firstDifference(history.slice(22), plain.slice(-10)), null);
+  }
+});
+
+// A list of `length` items in a bordered box, the highlight moving one down per step.
+function boxedList(React, { Box, Text }, length) {
+  return (step) => React.createElement(
+    Box,
+    { flexDirection: 'column', borderStyle: 'round' },
+    Array.from({ length }, (_, i) => React.createElement(
+      Text,
+      { key: i, color: i === step % length ? 'cyan' : undefined, inverse: i === step % length },
+      `item ${String(i).padStart(2, '0')} of the list`,
+    )),
+  );
+}
+
+// Runs the app through the writer into a terminal of each growth kind and
+// plain Ink into a terminal tall enough for the whole frame: after every
+// step (and after each resize of `resizes`, keyed by step) every screen
+// shows the bottom rows of that frame.
+async function againstTall(makeView, steps, columns, rows, resizes = {}) {
+  const { React, ink } = await loadInk();
+  const view = makeView(React, ink);
+  const writerTerms = Object.values(GROWTH).map((extra) => terminal(columns, rows, extra));
+  const output = new Terminals(writerTerms);
+  const writer = createTerminalWriter({ output, colors: 'truecolor' });
+  const reference = new Reference(columns, rows, TALL);
+  const viaWriter = ink.render(view(0), inkOptions(writer));
+  const direct = ink.render(view(0), inkOptions(reference.output));
+  const settle = async (when) => {
+    await viaWriter.waitUntilRenderFlush();
+    await direct.waitUntilRenderFlush();
+    writer.flush();
+    await output.done;
+    await reference.output.done;
+    reference.settle();
+    for (const [i, name] of Object.keys(GROWTH).entries()) {
+      assert.equal(firstDifference(screenOf(writerTerms[i]), reference.bottom(rows)), null, `${when}, terminal that ${name}`);
+    }
+  };
+  await settle('first frame');
+  for (let step = 1; step < steps; step++) {
+    if (resizes[step] !== undefined) {
+      [columns, rows] = resizes[step];
+      output.resize(columns, rows);
+      reference.output.resize(columns, rows, TALL);
+      await settle(`resized to ${columns}x${rows}`);
+    }
+    viaWriter.rerender(view(step));
+    direct.rerender(view(step));
+    await settle(`step ${step}`);
+  }
+  viaWriter.unmount();
+  direct.unmount();
+  await new Promise((resolve) => writer.end(resolve));
+  await output.done;
+  return { writer, writerTerms, reference };
+}
+
+test('after the terminal grows taller, the screen is the bottom of the frame, redrawn from the new top', async () => {
+  // 34 rows on 24, then 30 rows of the same width; then on 40 rows, taller than the frame.
+  for (const resizes of [{ 3: [80, 30] }, { 3: [80, 40] }, { 2: [80, 30], 4: [80, 20], 5: [80, 28] }]) {
+    await againstTall((React, ink) => boxedList(React, ink, 32), 7, 80, 24, resizes);
   }
 });
