@@ -93,6 +93,9 @@ class ScreenModel {
     this.frameTop = 0;
     this.highest = 0;
     this.drew = false;
+    // Set by a resize: blank rows below the cursor are not part of the frame
+    // the app draws for the new size.
+    this.trimBelow = false;
   }
 
   get inAlt() {
@@ -146,6 +149,7 @@ class ScreenModel {
     this.height = Math.max(this.height, this.y + 1);
     if (this.redrawTop >= 0) this.alignRedraw();
     else if (this.drew) this.frameTop = this.highest;
+    if (this.trimBelow) this.trimBlankRows();
     this.redrawTop = -1;
     this.highest = this.y;
     this.drew = false;
@@ -455,6 +459,16 @@ class ScreenModel {
     return Math.min(this.mainTop() + row, this.height + MAX_JUMP);
   }
 
+  // The blank rows below the cursor at the bottom of the frame (a row a
+  // line feed reached for an earlier size) are dropped, so that the frame
+  // the app draws for the new size ends at the bottom of the screen.
+  trimBlankRows() {
+    this.trimBelow = false;
+    let last = this.height - 1;
+    while (last > this.y && this.main.holds(last) && this.main.isBlank(this.main.at(last))) last--;
+    this.height = last + 1;
+  }
+
   // The screen erased from its first row down: a frame redrawn whole.
   noteRedraw() {
     const top = this.mainTop();
@@ -555,6 +569,7 @@ class ScreenModel {
   }
 
   resize(width, rows) {
+    this.trimBelow = true;
     this.width = width;
     this.rows = rows;
     this.main.resize(width, rows);

@@ -328,6 +328,14 @@ class TerminalWriter extends Writable {
     // lines in one frame) are not written: the region goes on from the
     // first row still held, drawn over what it showed.
     if (this._top < model.main.first) this._top = Math.min(model.main.first, Math.max(0, end - this._live));
+    // A frame redrawn shorter than the rows the region held (a row the
+    // cursor was on below it is gone): the region moves up over the frame's
+    // rows above it, every row drawn again where it now is.
+    const over = Math.min(this._top + this._live - end, this._top - model.main.first);
+    if (over > 0 && this._live > 0) {
+      this._top -= over;
+      this._renderers.main.resize(model.width, this._live);
+    }
     if (this._live > 0) this._diffInline(out);
     if (this._live === 0 && end > this._top) {
       // The row the cursor is on becomes the region's first row.
@@ -431,8 +439,11 @@ class TerminalWriter extends Writable {
     let up = cursorRow;
     if (model.width < oldWidth) up += this._rewrappedRows(cursorRow, model.width);
     // Rows the terminal pushed into its scrollback to keep the cursor on a
-    // shorter screen count as committed.
-    if (model.rows < oldRows) this._top += Math.max(0, cursorRow + 1 - model.rows);
+    // shorter screen count as committed. The region then starts at the top
+    // row, and shows the frame's bottom rows when the frame fills the
+    // screen (a row the terminal pushed is then on the screen again).
+    const pushed = model.rows < oldRows ? Math.max(0, cursorRow + 1 - model.rows) : 0;
+    if (pushed > 0) this._top = Math.max(model.main.first, Math.min(this._top + pushed, model.height - model.rows));
     // On a taller screen the region takes back rows of the frame above it,
     // from where the cursor is: a terminal that brings them back from its
     // scrollback shows them there, and on one that adds rows at the bottom

@@ -80,6 +80,7 @@ async function runBoth(app, { inkExtra = {}, resize = null, fullscreen = false }
       ({ columns, rows } = resize);
       output.resize(columns, rows);
       reference.output.resize(columns, rows, TALL);
+      reference.restart();
       resized = true;
       // Ink draws its last frame again at the new size.
       await settle();

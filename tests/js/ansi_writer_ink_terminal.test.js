@@ -9,7 +9,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { PassThrough } = require('node:stream');
 const { Terminal } = require('@xterm/headless');
-const { loadInk } = require('./lib/ink-apps.js');
+const { loadInk, staticAndLive, boxedList } = require('./lib/ink-apps.js');
 const { Reference, firstDifference, lineCells, write } = require('./lib/string-frames.js');
 const { createTerminalWriter } = require('../../lib/ansi/index.js');
 
@@ -60,20 +60,6 @@ function inkOptions(stdout) {
   const stdin = new PassThrough();
   stdin.isTTY = false;
   return { stdout, stdin, patchConsole: false, exitOnCtrlC: false, interactive: true, maxFps: 1000 };
-}
-
-// <Static> lines above a live part of `live(step)` rows.
-function staticAndLive(React, { Box, Text, Static }, { statics, live }) {
-  return (step) => React.createElement(
-    Box,
-    { flexDirection: 'column' },
-    React.createElement(
-      Static,
-      { key: 'log', items: Array.from({ length: statics(step) }, (_, i) => i) },
-      (i) => React.createElement(Text, { key: i, color: i % 2 ? 'yellow' : 'cyan' }, `log line ${i}`),
-    ),
-    ...Array.from({ length: live(step) }, (_, i) => React.createElement(Text, { key: `live${i}`, bold: i === step % live(step) }, `live ${i} at step ${step}`)),
-  );
 }
 
 // Runs the app through the writer into a terminal of each growth kind and
@@ -139,19 +125,6 @@ test('a live part that grows taller than the screen under <Static> output shows 
   }
 });
 
-// A list of `length` items in a bordered box, the highlight moving one down per step.
-function boxedList(React, { Box, Text }, length) {
-  return (step) => React.createElement(
-    Box,
-    { flexDirection: 'column', borderStyle: 'round' },
-    Array.from({ length }, (_, i) => React.createElement(
-      Text,
-      { key: i, color: i === step % length ? 'cyan' : undefined, inverse: i === step % length },
-      `item ${String(i).padStart(2, '0')} of the list`,
-    )),
-  );
-}
-
 // Runs the app through the writer into a terminal of each growth kind and
 // plain Ink into a terminal tall enough for the whole frame: after every
 // step (and after each resize of `resizes`, keyed by step) every screen
@@ -182,6 +155,7 @@ async function againstTall(makeView, steps, columns, rows, resizes = {}) {
       [columns, rows] = resizes[step];
       output.resize(columns, rows);
       reference.output.resize(columns, rows, TALL);
+      reference.restart();
       await settle(`resized to ${columns}x${rows}`);
     }
     viaWriter.rerender(view(step));

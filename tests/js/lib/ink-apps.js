@@ -82,6 +82,43 @@ function spinner(React, { Box, Text }) {
   );
 }
 
+// <Static> lines above a live part of `live(step)` rows.
+function staticAndLive(React, { Box, Text, Static }, { statics, live }) {
+  return (step) => React.createElement(
+    Box,
+    { flexDirection: 'column' },
+    React.createElement(
+      Static,
+      { key: 'log', items: Array.from({ length: statics(step) }, (_, i) => i) },
+      (i) => React.createElement(Text, { key: i, color: i % 2 ? 'yellow' : 'cyan' }, `log line ${i}`),
+    ),
+    ...Array.from({ length: live(step) }, (_, i) => React.createElement(Text, { key: `live${i}`, bold: i === step % live(step) }, `live ${i} at step ${step}`)),
+  );
+}
+
+// A list of `length` items in a bordered box, the highlighted one (marked
+// with '>') moving one down per step; with `statics`, a <Static> log above.
+function boxedList(React, { Box, Text, Static }, length, statics = () => 0) {
+  return (step) => React.createElement(
+    Box,
+    { flexDirection: 'column' },
+    React.createElement(
+      Static,
+      { key: 'log', items: Array.from({ length: statics(step) }, (_, i) => i) },
+      (i) => React.createElement(Text, { key: i, color: 'green' }, `log line ${i} written above the box`),
+    ),
+    React.createElement(
+      Box,
+      { key: 'box', flexDirection: 'column', borderStyle: 'round' },
+      Array.from({ length }, (_, i) => React.createElement(
+        Text,
+        { key: i, color: i === step % length ? 'cyan' : undefined, inverse: i === step % length },
+        `${i === step % length ? '>' : ' '} item ${String(i).padStart(2, '0')} of the list`,
+      )),
+    ),
+  );
+}
+
 async function apps() {
   const { React, ink } = await loadInk();
   return {
@@ -95,4 +132,4 @@ async function apps() {
   };
 }
 
-module.exports = { apps, loadInk };
+module.exports = { apps, loadInk, staticAndLive, boxedList };
