@@ -96,6 +96,10 @@ class TerminalWriter extends Writable {
     };
     this._onResize = () => this._resize();
     if (typeof output.on === 'function') output.on('resize', this._onResize);
+    this._ownWrite = output.write;
+    this._foreignWrite = null;
+    this._sending = false;
+    this._takeForeignWrites();
   }
 
   // 'auto': frames are wrapped once the terminal says it has mode 2026.
@@ -150,10 +154,44 @@ class TerminalWriter extends Writable {
       text = this._decoder.write(chunk);
       this._stats.bytesIn += chunk.length;
     }
+    // Dirty before the text goes in: the end of a synchronized update in
+    // it draws that frame at once.
+    this._dirty = true;
     this._model.feed(text);
     this._dirty = true;
     this._schedule();
     callback();
+  }
+
+  // Someone else writing to the same output (console.log, another library)
+  // gets the pending frame drawn first, and what they write goes into the
+  // model like the app's own text, drawn at once: the terminal shows both in
+  // the order they were written and the model knows the line is there.
+  _takeForeignWrites() {
+    const output = this.output;
+    const original = output.write;
+    const writer = this;
+    this._ownWrite = original;
+    this._foreignWrite = function write(chunk, encoding, callback) {
+      const done = typeof encoding === 'function' ? encoding : callback;
+      if (writer._ended || writer._sending) return original.apply(this, arguments);
+      const text = typeof chunk === 'string' ? chunk : Buffer.from(chunk).toString('utf8');
+      writer._boundary(true);
+      writer._dirty = true;
+      writer._model.feed(text);
+      writer._boundary(true);
+      if (typeof done === 'function') process.nextTick(done, null);
+      return true;
+    };
+    output.write = this._foreignWrite;
+  }
+
+  _giveBackWrites() {
+    if (this._foreignWrite !== null && this.output.write === this._foreignWrite) {
+      if (Object.getPrototypeOf(this.output).write === this._ownWrite) delete this.output.write;
+      else this.output.write = this._ownWrite;
+    }
+    this._foreignWrite = null;
   }
 
   _final(callback) {
@@ -167,6 +205,7 @@ class TerminalWriter extends Writable {
 
   _destroy(error, callback) {
     this._cancelTimers();
+    this._giveBackWrites();
     if (typeof this.output.off === 'function') {
       this.output.off('resize', this._onResize);
       this.output.off('drain', this._onDrain);
@@ -230,7 +269,15 @@ class TerminalWriter extends Writable {
     if (this.synchronized) text = SYNC_ON + text + SYNC_OFF;
     this._stats.frames++;
     this._stats.bytesOut += Buffer.byteLength(text);
-    const accepted = this.output.write(text);
+    // The output's own write, unless someone replaced ours since.
+    const write = this.output.write === this._foreignWrite ? this._ownWrite : this.output.write;
+    this._sending = true;
+    let accepted;
+    try {
+      accepted = write.call(this.output, text);
+    } finally {
+      this._sending = false;
+    }
     if (accepted === false && !this._ended && typeof this.output.once === 'function' && !this._congested) {
       this._congested = true;
       this.output.once('drain', this._onDrain);
@@ -507,6 +554,7 @@ class TerminalWriter extends Writable {
     }
     text += SHOW;
     this._cancelTimers();
+    this._giveBackWrites();
     if (typeof this.output.off === 'function') {
       this.output.off('resize', this._onResize);
       this.output.off('drain', this._onDrain);

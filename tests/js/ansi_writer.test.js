@@ -307,3 +307,24 @@ test('a link the app writes reaches the terminal around exactly its text; a refu
   await output.done;
   assert.equal(screenLines(output.term)[0].map((cell) => cell[0]).join(''), 'see the docs or this.');
 });
+
+test('another writer on the same output: the pending frame first, then its text where the app\'s cursor is, in order', async () => {
+  const { createLogUpdate } = await import('log-update');
+  for (const fullscreen of [false, true]) {
+    for (const flush of [false, true]) {
+      const { real, output, writer } = writerOn(30, 6, { fullscreen });
+      const log = createLogUpdate(writer, { showCursor: true });
+      const stray = new console.Console(output);
+      for (let i = 1; i <= 5; i++) log(`count ${i}`);
+      log.done();
+      if (flush) writer.flush();
+      stray.log('all done');
+      await new Promise(setImmediate);
+      await output.done;
+      const text = screenLines(real).map((cells) => cells.map((cell) => cell[0]).join(''));
+      assert.deepEqual(text.slice(0, 3), ['count 5', 'all done', ''], `fullscreen ${fullscreen}, flush ${flush}`);
+      await new Promise((resolve) => writer.end(resolve));
+      assert.equal(output.write, Object.getPrototypeOf(output).write, 'the output\'s own write is back');
+    }
+  }
+});
