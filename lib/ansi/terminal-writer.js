@@ -71,6 +71,9 @@ class TerminalWriter extends Writable {
     // Cells for telling the renderer what the terminal shows after the
     // writer scrolled or grew the region itself (reused).
     this._priming = new Uint32Array(0);
+    // The region as last drawn, and the columns each row of it used.
+    this._lastView = null;
+    this._shownWidths = [];
     // Columns used by each region row when a resize came, for guessing
     // how a narrower terminal rewrapped them.
     this._usedWidths = null;
@@ -428,11 +431,55 @@ class TerminalWriter extends Writable {
     if (kept > 0) this._priming.set(this._model.main.view(from, from + kept));
     this._priming.fill(UNKNOWN, kept * stride);
     this._renderers.main.renderDiff(this._priming);
+    // New rows come in blank, as far as reflow goes.
+    this._shownWidths.length = this._live;
+    for (let r = 0; r < this._live; r++) {
+      this._shownWidths[r] = r < kept ? usedWidth(this._priming, r, this._model.width) : 0;
+    }
+  }
+
+  // Rows whose text gets shorter are erased whole first: a terminal that
+  // rewraps its lines when it narrows (tmux) keeps a row erased only to its
+  // end at its old width, and rewraps it into a blank line after it.
+  _resetShorterRows(out, view) {
+    const width = this._model.width;
+    const shown = this._shownWidths;
+    let reset = null;
+    for (let r = 0; r < this._live; r++) {
+      if (shown[r] === undefined || usedWidth(view, r, width) >= shown[r]) continue;
+      if (reset === null) {
+        reset = [];
+        const length = this._live * WORDS * width;
+        if (this._priming.length !== length) this._priming = new Uint32Array(length);
+      }
+      reset.push(r);
+    }
+    if (reset === null) return;
+    // The renderer learns that those rows are blank now.
+    this._priming.set(this._lastView);
+    for (const r of reset) {
+      out.push(this._moveToRow(r), '\x1b[2K');
+      this._priming.fill(0, r * WORDS * width, (r + 1) * WORDS * width);
+      for (let p = r * WORDS * width; p < (r + 1) * WORDS * width; p += WORDS) this._priming[p] = 0x20;
+    }
+    this._renderers.main.renderDiff(this._priming);
+    this._cursorColumn = -1;
+  }
+
+  // What the region shows after a diff, for the next one.
+  _rememberShown(view) {
+    if (this._lastView === null || this._lastView.length !== view.length) this._lastView = new Uint32Array(view.length);
+    this._lastView.set(view);
+    const width = this._model.width;
+    this._shownWidths.length = this._live;
+    for (let r = 0; r < this._live; r++) this._shownWidths[r] = usedWidth(view, r, width);
   }
 
   _diffInline(out) {
     const view = this._model.main.view(this._top, this._top + this._live);
+    if (this._lastView !== null && this._lastView.length === view.length) this._resetShorterRows(out, view);
     let update = this._renderers.main.renderDiff(view);
+    this._rememberShown(view);
     if (isEmptyUpdate(update)) return;
     if (this._live < this._model.rows) {
       update = relativeMoves(update, this._cursorRow);
@@ -484,13 +531,19 @@ class TerminalWriter extends Writable {
     if (this._live === 0) return;
     const cursorRow = this._cursorRow === UNKNOWN ? this._live - 1 : this._cursorRow;
     let up = cursorRow;
-    if (model.width < oldWidth) up += this._rewrappedRows(cursorRow, model.width);
-    // Rows the terminal pushed into its scrollback to keep the cursor on a
-    // shorter screen count as committed. The region then starts at the top
-    // row, and shows the frame's bottom rows when the frame fills the
-    // screen (a row the terminal pushed is then on the screen again).
-    const pushed = model.rows < oldRows ? Math.max(0, cursorRow + 1 - model.rows) : 0;
-    if (pushed > 0) this._top = Math.max(model.main.first, Math.min(this._top + pushed, model.height - model.rows));
+    if (model.width < oldWidth) {
+      // A narrower terminal rewraps its lines and may push any of them into
+      // its scrollback: the rows above the app's last frame (lines it
+      // wrote and left) are left as the terminal shows them, and the
+      // region starts again at the top of that frame.
+      const first = Math.max(0, Math.min(cursorRow, this._model.frameTop - this._top));
+      up = cursorRow - first + this._rewrappedRows(cursorRow, model.width, first);
+      this._top += first;
+    } else if (model.rows < oldRows) {
+      // Rows the terminal pushed into its scrollback to keep the cursor on
+      // a shorter screen count as committed; the region starts at the top.
+      this._top += Math.max(0, cursorRow + 1 - model.rows);
+    }
     // On a taller screen the region takes back rows of the frame above it,
     // from where the cursor is: a terminal that brings them back from its
     // scrollback shows them there, and on one that adds rows at the bottom
@@ -507,10 +560,10 @@ class TerminalWriter extends Writable {
 
   // Extra terminal rows that the region's rows above the cursor take once
   // a narrower terminal rewraps them.
-  _rewrappedRows(cursorRow, width) {
+  _rewrappedRows(cursorRow, width, from = 0) {
     let extra = 0;
     const used = this._usedWidths ?? [];
-    for (let r = 0; r < Math.min(cursorRow, used.length); r++) {
+    for (let r = from; r < Math.min(cursorRow, used.length); r++) {
       if (used[r] > width) extra += Math.ceil(used[r] / width) - 1;
     }
     return extra;
@@ -561,6 +614,17 @@ class TerminalWriter extends Writable {
     }
     this._send(text);
   }
+}
+
+// Columns that row r of cells uses: up to its last cell that is not a
+// blank in default colours.
+function usedWidth(cells, r, width) {
+  const row = r * WORDS * width;
+  for (let x = width - 1; x >= 0; x--) {
+    const p = row + WORDS * x;
+    if (cells[p] !== 0x20 || cells[p + 3] !== 0) return x + 1;
+  }
+  return 0;
 }
 
 function positive(value, fallback) {

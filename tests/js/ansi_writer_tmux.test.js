@@ -98,9 +98,56 @@ test('in tmux, a list taller than the pane fills it with its bottom rows after t
     await pane.waitFor(++seen, `the frame after the resize to ${rows} rows`);
     pane.signal('SIGUSR1');
     await pane.waitFor(++seen, `step ${step}`);
-    // Rows the frame does not fill are below it.
     const frame = await frameLines(view, step, 80);
     const shown = pane.screen();
-    assert.deepEqual(shown.slice(0, Math.min(rows, frame.length)), frame.slice(-rows), `step ${step} on ${rows} rows`);
+    if (step !== 3) {
+      // Rows the frame does not fill are below it.
+      assert.deepEqual(shown.slice(0, Math.min(rows, frame.length)), frame.slice(-rows), `step ${step} on ${rows} rows`);
+      continue;
+    }
+    // Shorter: tmux pushed the rows above the cursor's row (the blank one
+    // below the frame) into its history; the screen shows the rest of the
+    // frame, none of those again.
+    assert.equal(shown.at(-1), '', 'the row the cursor was on');
+    assert.deepEqual(shown.slice(0, -1), frame.slice(-(rows - 1)), `step ${step} on ${rows} rows`);
   }
+});
+
+test('in tmux, narrowing the pane under a <Static> log and a box leaves each line once in the history, without blank lines', { skip: SKIP }, async (t) => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'celldelta-writer-tmux-'));
+  const pane = new Pane(dir, 'logAndBox', 80, 24);
+  t.after(() => {
+    pane.kill();
+    fs.rmSync(dir, { recursive: true, force: true });
+  });
+  const { React, ink } = await loadInk();
+  const view = boxedList(React, ink, 8, (step) => 2 * step + 3);
+  let seen = 1;
+  await pane.waitFor(seen, 'the first frame');
+  for (let step = 1; step <= 8; step++) {
+    if (step === 6) {
+      pane.resize(60, 18);
+      await pane.waitFor(++seen, 'the frame after narrowing');
+    }
+    pane.signal('SIGUSR1');
+    await pane.waitFor(++seen, `step ${step}`);
+  }
+  pane.signal('SIGUSR2');
+  await pane.waitFor(++seen, 'the end');
+  const history = pane.history();
+  const frame = await frameLines(view, 8, 60);
+  const logLines = frame.filter((line) => line.startsWith('log line'));
+  const box = frame.filter((line) => line !== '' && !line.startsWith('log line'));
+  assert.equal(logLines.length, 19);
+  const shown = history.join('\n');
+  // Every log line once, in order, each on its own row with no blank row
+  // after it; the box as the app last drew it at the end, once. The only
+  // other lines are the box as it was when the pane narrowed, as tmux
+  // rewrapped it into two lines a row (its own reflow, not redrawn).
+  assert.deepEqual(history.filter((line) => line.startsWith('log line')), logLines, shown);
+  assert.ok(!history.includes(''), shown);
+  assert.deepEqual(history.slice(-box.length), box, shown);
+  const others = history.slice(0, -box.length).filter((line) => !line.startsWith('log line'));
+  assert.ok(others.length <= 2 * box.length, shown);
+  assert.ok(others.every((line) => /^[│╭╰ ─]/.test(line)), shown);
 });
