@@ -55,7 +55,15 @@ export interface TerminalWriterOptions {
   input?: TerminalInput;
   /** Default `colorDepth(process.env, output)`. */
   colors?: ColorDepth;
+  /**
+   * Pass the app's requests to set the clipboard (OSC 52) to the terminal.
+   * Default `false`: an app that prints untrusted text must not be able to
+   * fill the user's clipboard with a command to paste.
+   */
+  clipboard?: boolean;
 }
+
+/** An unknown option name is a `TypeError` (code `'InvalidArg'`) that names it. */
 
 export interface TerminalWriterStats {
   /** Writes to `output`. */

@@ -33,8 +33,25 @@ const SYNC_OFF = '\x1b[?2026l';
 // An update with nothing drawn in it.
 const isEmptyUpdate = (update) => update === '' || update === RESET;
 
+const OPTIONS = new Set(['output', 'fullscreen', 'synchronized', 'colors', 'input', 'clipboard']);
+
+// Unknown names are refused before any value is looked at, as everywhere
+// else in the package.
+function checkOptionNames(options) {
+  if (options === null || typeof options !== 'object') return;
+  for (const name of Object.keys(options)) {
+    if (!OPTIONS.has(name)) {
+      const error = new TypeError(`createTerminalWriter has no option ${JSON.stringify(name)}`);
+      error.code = 'InvalidArg';
+      throw error;
+    }
+  }
+}
+
 class TerminalWriter extends Writable {
-  constructor({ output = process.stdout, fullscreen = false, synchronized = false, colors, input } = {}) {
+  constructor(options = {}) {
+    checkOptionNames(options);
+    const { output = process.stdout, fullscreen = false, synchronized = false, colors, input, clipboard = false } = options;
     super({ decodeStrings: false });
     if (output === null || typeof output !== 'object' || typeof output.write !== 'function') {
       throw new TypeError('output must be a writable stream');
@@ -42,6 +59,7 @@ class TerminalWriter extends Writable {
     if (synchronized !== true && synchronized !== false && synchronized !== 'auto') {
       throw new TypeError(`synchronized must be true, false or 'auto', got ${String(synchronized)}`);
     }
+    if (clipboard !== true && clipboard !== false) throw new TypeError(`clipboard must be true or false, got ${String(clipboard)}`);
     this.output = output;
     this.isTTY = true;
     this.fullscreen = Boolean(fullscreen);
@@ -53,10 +71,10 @@ class TerminalWriter extends Writable {
     this._stats = { frames: 0, bytesIn: 0, bytesOut: 0 };
     const width = this.columns;
     const rows = this.rows;
-    const options = { layout: 'rgb', colors: this.colors, compact: true };
+    const drawing = { layout: 'rgb', colors: this.colors, compact: true };
     this._renderers = {
-      main: new Renderer(width, this.fullscreen ? rows : 0, { ...options, fullWidth: this.fullscreen }),
-      alt: new Renderer(width, rows, { ...options, fullWidth: true }),
+      main: new Renderer(width, this.fullscreen ? rows : 0, { ...drawing, fullWidth: this.fullscreen }),
+      alt: new Renderer(width, rows, { ...drawing, fullWidth: true }),
     };
     this._model = new ScreenModel({
       width,

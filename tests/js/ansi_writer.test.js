@@ -208,6 +208,11 @@ test('fullscreen draws on the alternate screen and leaves it on end()', async ()
 test('options are checked', () => {
   assert.throws(() => createTerminalWriter({ output: 42 }), TypeError);
   assert.throws(() => createTerminalWriter({ output: new EmulatorOutput(emulator(4, 4)), synchronized: 'yes' }), TypeError);
+  assert.throws(() => createTerminalWriter({ output: new EmulatorOutput(emulator(4, 4)), clipboard: 'yes' }), TypeError);
+  // An unknown name is refused before any value is looked at.
+  for (const options of [{ fullScreen: true }, { output: 42, fullScreen: true }]) {
+    assert.throws(() => createTerminalWriter(options), { name: 'TypeError', code: 'InvalidArg', message: 'createTerminalWriter has no option "fullScreen"' });
+  }
 });
 
 test('log-update frames through the writer show what they show on a tall terminal', async () => {
