@@ -63,7 +63,6 @@ export interface TerminalWriterOptions {
   clipboard?: boolean;
 }
 
-/** An unknown option name is a `TypeError` (code `'InvalidArg'`) that names it. */
 
 export interface TerminalWriterStats {
   /** Writes to `output`. */
@@ -126,4 +125,5 @@ export declare class TerminalWriter {
   emit(event: string | symbol, ...args: any[]): boolean;
 }
 
+/** An unknown option name is a `TypeError` (code `'InvalidArg'`) that names it. */
 export declare function createTerminalWriter(options?: TerminalWriterOptions): TerminalWriter;
