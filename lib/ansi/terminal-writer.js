@@ -33,6 +33,12 @@ const SYNC_OFF = '\x1b[?2026l';
 // An update with nothing drawn in it.
 const isEmptyUpdate = (update) => update === '' || update === RESET;
 
+// Writers not yet ended, left tidy if the process exits without end().
+const liveWriters = new Set();
+function leaveAll() {
+  for (const writer of [...liveWriters]) writer._leave();
+}
+
 const OPTIONS = new Set(['output', 'fullscreen', 'synchronized', 'colors', 'input', 'clipboard']);
 
 // Unknown names are refused before any value is looked at, as everywhere
@@ -121,6 +127,8 @@ class TerminalWriter extends Writable {
     this._foreignWrite = null;
     this._sending = false;
     this._takeForeignWrites();
+    liveWriters.add(this);
+    if (liveWriters.size === 1) process.on('exit', leaveAll);
   }
 
   // 'auto': frames are wrapped once the terminal says it has mode 2026.
@@ -225,13 +233,11 @@ class TerminalWriter extends Writable {
   }
 
   _destroy(error, callback) {
-    this._cancelTimers();
-    this._giveBackWrites();
-    if (typeof this.output.off === 'function') {
-      this.output.off('resize', this._onResize);
-      this.output.off('drain', this._onDrain);
+    try {
+      this._leave();
+    } finally {
+      callback(error);
     }
-    callback(error);
   }
 
   _schedule() {
@@ -609,6 +615,14 @@ class TerminalWriter extends Writable {
   // alternate screen left, the cursor shown at column 0 below the frame.
   _finish() {
     this._boundary(true);
+    this._leave();
+  }
+
+  // Every way out (end, destroy, the process exiting without either):
+  // the pen at the default, the alternate screen left, the cursor shown at
+  // column 0 below the frame. Once.
+  _leave() {
+    if (this._ended) return;
     this._ended = true;
     const model = this._model;
     let text = RESET;
@@ -626,6 +640,8 @@ class TerminalWriter extends Writable {
     text += SHOW;
     this._cancelTimers();
     this._giveBackWrites();
+    liveWriters.delete(this);
+    if (liveWriters.size === 0) process.off('exit', leaveAll);
     if (typeof this.output.off === 'function') {
       this.output.off('resize', this._onResize);
       this.output.off('drain', this._onDrain);

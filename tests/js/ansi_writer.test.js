@@ -333,3 +333,20 @@ test('another writer on the same output: the pending frame first, then its text 
     }
   }
 });
+
+test('the pen is back at the default on every way out: end, destroy, and an exit without either', async () => {
+  const { spawnSync } = require('node:child_process');
+  const path = require('node:path');
+  const child = path.join(__dirname, 'fixtures', 'writer_exit_child.js');
+  for (const way of ['end', 'destroy', 'exit']) {
+    const r = spawnSync(process.execPath, [child, way], { encoding: 'utf8', env: { ...process.env } });
+    assert.equal(r.status, 0, r.stderr);
+    const term = emulator(40, 4);
+    // What the shell prints next.
+    await write(term, `${r.stdout}prompt$`);
+    const cells = screenLines(term).find((line) => line.map((cell) => cell[0]).join('').startsWith('prompt'));
+    assert.ok(cells, `${way}: ${JSON.stringify(r.stdout)}`);
+    for (const cell of cells) assert.match(cell, /\/d\/d\/00000000$/, `${way}: the prompt is drawn with the default pen`);
+    assert.match(r.stdout, /\x1b\[\?25h$/, `${way}: the cursor shown`);
+  }
+});
