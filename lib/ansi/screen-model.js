@@ -6,7 +6,7 @@
 // synchronized updates); sequences that change no cell and are safe queue up
 // to be passed through; everything else is dropped and counted, never
 // written raw.
-const { Kind, found, scanSequence, ESC } = require('./escapes.js');
+const { Kind, found, scanSequence, beginsString, ESC, CAN, SUB, BACKSLASH } = require('./escapes.js');
 const { applySgr, withLink, LINK } = require('./sgr.js');
 const { isLink, linkId } = require('./links.js');
 const { Surface, WORDS, SPACE, WIDE_CONTINUATION } = require('./surface.js');
@@ -21,6 +21,9 @@ const DEL = 0x7f;
 const TAB_STOP = 8;
 // An unfinished sequence longer than this is dropped rather than held.
 const MAX_PENDING = 1 << 20;
+// A string (OSC, DCS, APC, PM, SOS) longer than this is dropped as it comes
+// in, and what follows is text again.
+const MAX_STRING = 1 << 16;
 const MAX_JUMP = 1000;
 
 const params = new Int32Array(16);
@@ -52,6 +55,36 @@ const ALT_MODES = new Set([47, 1047, 1049]);
 const PASSED_MODES = new Set([1000, 1001, 1002, 1003, 1004, 1005, 1006, 1015, 2004]);
 
 const segmenter = new Intl.Segmenter(undefined, { granularity: 'grapheme' });
+// Text is segmented a window at a time: iterating the segments of one long
+// string costs more per segment the longer the string is.
+const SEGMENT_WINDOW = 256;
+
+// The grapheme clusters of text, in order. The last cluster of a window may
+// go on past it, so the next window starts where that cluster starts.
+function* graphemes(text) {
+  let i = 0;
+  while (i < text.length) {
+    const end = i + SEGMENT_WINDOW;
+    if (end >= text.length) {
+      for (const { segment } of segmenter.segment(text.slice(i))) yield segment;
+      return;
+    }
+    let last = '';
+    let lastIndex = 0;
+    for (const { segment, index } of segmenter.segment(text.slice(i, end))) {
+      if (index > 0) yield last;
+      last = segment;
+      lastIndex = index;
+    }
+    // One cluster as long as the window (hundreds of marks) is cut there.
+    if (lastIndex === 0) {
+      yield last;
+      i = end;
+    } else {
+      i += lastIndex;
+    }
+  }
+}
 
 class ScreenModel {
   // createBuffer(width, height, screen): an rgb CellBuffer for the 'main' or
@@ -79,6 +112,10 @@ class ScreenModel {
     this.passthrough = [];
     this.dropped = 0;
     this.pending = '';
+    // A string that has begun in one write and not ended yet: its pieces
+    // so far, their length, whether it is an OSC (ended by BEL too), and
+    // whether the last piece ended with an ESC.
+    this.string = null;
     this.lastUri = null;
     this.lastSurface = null;
     this.lastId = 0;
@@ -109,12 +146,15 @@ class ScreenModel {
   }
 
   feed(text) {
-    if (this.pending !== '') {
+    let i = 0;
+    if (this.string !== null) {
+      i = this.continueString(text, 0);
+      if (i < 0) return;
+    } else if (this.pending !== '') {
       text = this.pending + text;
       this.pending = '';
     }
     const n = text.length;
-    let i = 0;
     while (i < n) {
       const c = text.charCodeAt(i);
       if (c >= 0x20 && c !== DEL) {
@@ -130,6 +170,12 @@ class ScreenModel {
       } else if (c === ESC) {
         const end = scanSequence(text, i);
         if (end < 0) {
+          if (i + 1 < n && beginsString(text, i)) {
+            this.string = { pieces: [text.slice(i, i + 2)], length: 2, osc: text.charCodeAt(i + 1) === 0x5d, esc: false };
+            i = this.continueString(text, i + 2);
+            if (i < 0) return;
+            continue;
+          }
           if (n - i <= MAX_PENDING) this.pending = text.slice(i);
           else this.dropped++;
           return;
@@ -141,6 +187,62 @@ class ScreenModel {
         i++;
       }
     }
+  }
+
+  // The string that began in an earlier write, from text[from]. Returns
+  // where the text after it starts, or -1 when all of the text is still in
+  // it. Each piece is scanned once, as it comes in.
+  continueString(text, from) {
+    const string = this.string;
+    const n = text.length;
+    let j = from;
+    if (string.esc && j < n) {
+      string.esc = false;
+      if (text.charCodeAt(j) === BACKSLASH) return this.endString(text, from, j + 1);
+      // An ESC that does not begin ST cuts the string short and begins
+      // whatever follows.
+      this.string = null;
+      this.dropped++;
+      this.feed(`\x1b${text.slice(j)}`);
+      return n;
+    }
+    for (; j < n; j++) {
+      const c = text.charCodeAt(j);
+      if (c === CAN || c === SUB) {
+        this.string = null;
+        this.dropped++;
+        return j + 1;
+      }
+      if (c === 0x07 && string.osc) return this.endString(text, from, j + 1);
+      if (c === ESC) {
+        if (j + 1 >= n) {
+          string.esc = true;
+          break;
+        }
+        if (text.charCodeAt(j + 1) === BACKSLASH) return this.endString(text, from, j + 2);
+        this.string = null;
+        this.dropped++;
+        return j;
+      }
+      if (string.length + (j - from) >= MAX_STRING) {
+        this.string = null;
+        this.dropped++;
+        return j;
+      }
+    }
+    string.pieces.push(text.slice(from, n));
+    string.length += n - from;
+    return -1;
+  }
+
+  // The string ends at text[end): followed like one that came in whole.
+  endString(text, from, end) {
+    const whole = this.string.pieces.join('') + text.slice(from, end);
+    this.string = null;
+    const length = scanSequence(whole, 0);
+    if (length === whole.length) this.sequence(whole, 0, length);
+    else this.dropped++;
+    return end;
   }
 
   // Frame boundary: the cursor's row belongs to the frame.
@@ -247,7 +349,7 @@ class ScreenModel {
   // grapheme, so that one that does not fit goes to the next line whole.
   printGraphemes(text) {
     const width = this.width;
-    for (const { segment } of segmenter.segment(text)) {
+    for (const segment of graphemes(text)) {
       const columns = this.scratch.put(0, 0, segment, 0, 0, 0);
       if (columns === 0) continue;
       if (this.x + columns > width) {
@@ -327,6 +429,7 @@ class ScreenModel {
         this.escape(found.end - found.start === 0 ? found.final : -1);
         return;
       default:
+        // DCS, APC, PM and SOS, strings cut short or cancelled.
         this.dropped++;
     }
   }

@@ -350,3 +350,43 @@ test('the pen is back at the default on every way out: end, destroy, and an exit
     assert.match(r.stdout, /\x1b\[\?25h$/, `${way}: the cursor shown`);
   }
 });
+
+test('a string split across writes is followed once it ends; CAN and SUB cancel one; one never ended is dropped at its bound and the text after drawn', async () => {
+  const screenText = (real) => screenLines(real).map((cells) => cells.map((cell) => cell[0]).join(''));
+  const cases = [
+    // [name, writes, what the screen's first rows show, titles passed, dropped]
+    ['a title in three writes', ['a\x1b]0;ti', 'tl', 'e\x07b'], ['ab'], 1, 0],
+    ['ST split after its ESC', ['a\x1b]2;title\x1b', '\\b'], ['ab'], 1, 0],
+    ['an ESC that is not ST cuts the string', ['a\x1b]2;title\x1b', '[1mb'], ['ab'], 0, 1],
+    ['CAN ends a stray OSC', ['a\x1b]0;never', ' ended\x18b'], ['ab'], 0, 1],
+    ['SUB ends a stray DCS', ['a\x1bPq#0;2', ';0\x1ab', '\x1b_apc\x1ac'], ['abc'], 0, 2],
+    ['CAN inside one write', ['a\x1b]0;x\x18b\x1bXsos\x1ac'], ['abc'], 0, 2],
+  ];
+  for (const [name, writes, shown, titles, dropped] of cases) {
+    const { real, output, writer } = writerOn(20, 3);
+    for (const chunk of writes) writer.write(chunk);
+    writer.flush();
+    await output.done;
+    assert.deepEqual(screenText(real).slice(0, shown.length), shown, name);
+    assert.equal((output.writes.join('').match(/\x1b\][02];/g) ?? []).length, titles, name);
+    assert.equal(writer.stats.dropped, dropped, name);
+  }
+  // Never ended: held up to its bound only, then the lines after it drawn.
+  const { real, output, writer } = writerOn(40, 4);
+  writer.write('\x1b]0;stray');
+  for (let i = 0; i < 2000; i++) writer.write(`line ${i} of the log after a stray OSC\n`);
+  writer.write('the end');
+  writer.flush();
+  await output.done;
+  assert.equal(writer.stats.dropped, 1);
+  assert.deepEqual(screenText(real).slice(-2), ['line 1999 of the log after a stray OSC', 'the end']);
+});
+
+test('the largest cases of one long line and of a stray string finish', { timeout: 60_000 }, () => {
+  const { writer } = writerOn(80, 24);
+  writer.write('é'.repeat(320_000));
+  writer.write('\x1b]0;stray');
+  for (let i = 0; i < 8000; i++) writer.write(`line ${i} of the log after a stray OSC\n`);
+  writer.flush();
+  assert.equal(writer.stats.dropped, 1);
+});
