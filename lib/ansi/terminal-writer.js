@@ -95,9 +95,8 @@ class TerminalWriter extends Writable {
     // Cells for telling the renderer what the terminal shows after the
     // writer scrolled or grew the region itself (reused).
     this._priming = new Uint32Array(0);
-    // The region as last drawn, and the columns each row of it used.
+    // The region as last drawn.
     this._lastView = null;
-    this._shownWidths = [];
     // Columns used by each region row when a resize came, for guessing
     // how a narrower terminal rewrapped them.
     this._usedWidths = null;
@@ -455,55 +454,70 @@ class TerminalWriter extends Writable {
     if (kept > 0) this._priming.set(this._model.main.view(from, from + kept));
     this._priming.fill(UNKNOWN, kept * stride);
     this._renderers.main.renderDiff(this._priming);
-    // New rows come in blank, as far as reflow goes.
-    this._shownWidths.length = this._live;
-    for (let r = 0; r < this._live; r++) {
-      this._shownWidths[r] = r < kept ? usedWidth(this._priming, r, this._model.width) : 0;
-    }
+    // What the region shows now; new rows come in blank, as far as
+    // reflow goes.
+    this._remember(this._priming);
+    if (kept < this._live) this._blankShown(kept, this._live);
   }
 
   // Rows whose text gets shorter are erased whole first: a terminal that
   // rewraps its lines when it narrows (tmux) keeps a row erased only to its
   // end at its old width, and rewraps it into a blank line after it.
+  // Returns the update drawn again after that, or null when no row is
+  // shorter.
   _resetShorterRows(out, view) {
     const width = this._model.width;
-    const shown = this._shownWidths;
+    const shown = this._lastView;
     let reset = null;
     for (let r = 0; r < this._live; r++) {
-      if (shown[r] === undefined || usedWidth(view, r, width) >= shown[r]) continue;
-      if (reset === null) {
-        reset = [];
-        const length = this._live * WORDS * width;
-        if (this._priming.length !== length) this._priming = new Uint32Array(length);
-      }
+      if (usedWidth(view, r, width) >= usedWidth(shown, r, width)) continue;
+      reset ??= [];
       reset.push(r);
     }
-    if (reset === null) return;
-    // The renderer learns that those rows are blank now.
-    this._priming.set(this._lastView);
+    if (reset === null) return null;
+    // The renderer learns that those rows are blank now, and draws the
+    // frame again from there.
+    const stride = WORDS * width;
+    if (this._priming.length !== shown.length) this._priming = new Uint32Array(shown.length);
+    this._priming.set(shown);
     for (const r of reset) {
       out.push(this._moveToRow(r), '\x1b[2K');
-      this._priming.fill(0, r * WORDS * width, (r + 1) * WORDS * width);
-      for (let p = r * WORDS * width; p < (r + 1) * WORDS * width; p += WORDS) this._priming[p] = 0x20;
+      for (let p = r * stride; p < (r + 1) * stride; p += WORDS) {
+        this._priming[p] = 0x20;
+        this._priming[p + 1] = 0;
+        this._priming[p + 2] = 0;
+        this._priming[p + 3] = 0;
+      }
     }
     this._renderers.main.renderDiff(this._priming);
-    this._cursorColumn = -1;
+    return this._renderers.main.renderDiff(view);
   }
 
   // What the region shows after a diff, for the next one.
-  _rememberShown(view) {
+  _remember(view) {
     if (this._lastView === null || this._lastView.length !== view.length) this._lastView = new Uint32Array(view.length);
     this._lastView.set(view);
-    const width = this._model.width;
-    this._shownWidths.length = this._live;
-    for (let r = 0; r < this._live; r++) this._shownWidths[r] = usedWidth(view, r, width);
+  }
+
+  _blankShown(from, to) {
+    const stride = WORDS * this._model.width;
+    const cells = this._lastView;
+    for (let p = from * stride; p < to * stride; p += WORDS) {
+      cells[p] = 0x20;
+      cells[p + 1] = 0;
+      cells[p + 2] = 0;
+      cells[p + 3] = 0;
+    }
   }
 
   _diffInline(out) {
     const view = this._model.main.view(this._top, this._top + this._live);
-    if (this._lastView !== null && this._lastView.length === view.length) this._resetShorterRows(out, view);
     let update = this._renderers.main.renderDiff(view);
-    this._rememberShown(view);
+    // Only an update that erases to the end of a row can make one shorter.
+    if (update.includes('\x1b[K') && this._lastView !== null && this._lastView.length === view.length) {
+      update = this._resetShorterRows(out, view) ?? update;
+    }
+    this._remember(view);
     if (isEmptyUpdate(update)) return;
     if (this._live < this._model.rows) {
       update = relativeMoves(update, this._cursorRow);
