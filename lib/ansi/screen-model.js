@@ -53,6 +53,10 @@ const MODE_AUTOWRAP = 7;
 const MODE_SYNC = 2026;
 const ALT_MODES = new Set([47, 1047, 1049]);
 const PASSED_MODES = new Set([1000, 1001, 1002, 1003, 1004, 1005, 1006, 1015, 2004]);
+// Strings passed through as they are, once checked: titles, progress,
+// notifications and shell-integration marks, printable and bounded.
+const PASSED_OSC = /^(?:[02];.*|9;4;[0-4](?:;\d{1,3})?|9;(?!4;).*|777;notify;.*|99;.*|133;[A-D](?:;.*)?)$/s;
+const MAX_PASSED_STRING = 4096;
 
 const segmenter = new Intl.Segmenter(undefined, { granularity: 'grapheme' });
 // Text is segmented a window at a time: iterating the segments of one long
@@ -90,8 +94,12 @@ class ScreenModel {
   // createBuffer(width, height, screen): an rgb CellBuffer for the 'main' or
   // the 'alt' screen; onSyncEnd(): called when a synchronized update ends,
   // while the model holds exactly that frame.
-  constructor({ width, rows, createBuffer, onSyncEnd = () => {} }) {
+  constructor({ width, rows, createBuffer, onSyncEnd = () => {}, clipboard = false }) {
     this.width = width;
+    this.clipboard = clipboard;
+    // Shell-integration marks not yet drawn: the row and column each was
+    // written at, and the sequence.
+    this.marks = [];
     this.rows = rows;
     this.onSyncEnd = onSyncEnd;
     this.main = new Surface((w, h) => createBuffer(w, h, 'main'), width, rows, true);
@@ -461,13 +469,22 @@ class ScreenModel {
     const semicolon = body.indexOf(';');
     const command = semicolon < 0 ? body : body.slice(0, semicolon);
     const rest = semicolon < 0 ? '' : body.slice(semicolon + 1);
-    if ((command === '0' || command === '2') && isPrintable(rest)) {
-      this.passthrough.push(`\x1b]${command};${rest}\x1b\\`);
-    } else if (command === '52' && /^[cpqs0-7]*;[A-Za-z0-9+/=]*$/.test(rest)) {
-      // Setting the clipboard only: a query would read it back into the app's input.
-      this.passthrough.push(`\x1b]52;${rest}\x1b\\`);
-    } else {
+    const passed = `\x1b]${body}\x1b\\`;
+    if (command === '52') {
+      // Setting the clipboard only, and only when asked for: a query would
+      // read it back into the app's input, and text the app prints (a
+      // model's answer, a log line) must not fill the user's clipboard with
+      // a command to paste.
+      if (this.clipboard && /^[cpqs0-7]*;[A-Za-z0-9+/=]*$/.test(rest)) this.passthrough.push(passed);
+      else this.dropped++;
+    } else if (body.length > MAX_PASSED_STRING || !isPrintable(body) || !PASSED_OSC.test(body)) {
       this.dropped++;
+    } else if (command === '133') {
+      // A mark goes out with the row it was written at.
+      if (this.inAlt) this.dropped++;
+      else this.marks.push({ y: this.y, x: Math.min(this.x, this.width - 1), text: passed });
+    } else {
+      this.passthrough.push(passed);
     }
   }
 
@@ -488,6 +505,12 @@ class ScreenModel {
     }
     if (marker === 0 && intermediate === 0x20 && final === 0x71) {
       this.passthrough.push(whole); // cursor shape
+      return;
+    }
+    // The title stack: push (22) and pop (23) of the window and icon titles.
+    if (marker === 0 && intermediate === 0 && final === 0x74 && (params[0] === 22 || params[0] === 23) &&
+        paramCount <= 2 && (paramCount === 1 || params[1] <= 2)) {
+      this.passthrough.push(whole);
       return;
     }
     if (marker !== 0 || intermediate !== 0 || !this.cursorSequence(text, final)) this.dropped++;

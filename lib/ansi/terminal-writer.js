@@ -87,6 +87,7 @@ class TerminalWriter extends Writable {
       rows,
       createBuffer: (w, h, screen) => new CellBuffer(w, h, { layout: 'rgb', renderer: this._renderers[screen] }),
       onSyncEnd: () => this._boundary(),
+      clipboard,
     });
     this._size = { width, rows };
     // The live region of the main screen: model rows [top, top + live).
@@ -333,6 +334,12 @@ class TerminalWriter extends Writable {
       if (this.fullscreen) this._drawFullscreen(out);
       else this._drawInline(out);
     }
+    if (model.marks.length > 0) {
+      this._drawMarks(out);
+      // Rows gone before they were drawn take their marks with them.
+      model.dropped += model.marks.length;
+      model.marks.length = 0;
+    }
     const drew = out.length > 0;
     // The cursor is hidden while the frame is drawn, so it never shows on
     // its way through the frame.
@@ -346,6 +353,27 @@ class TerminalWriter extends Writable {
       this._realCursorVisible = model.cursorVisible;
     }
     return text;
+  }
+
+  // Shell-integration marks at the rows and columns they were written at,
+  // so that each goes with its row, into the scrollback too; one on a row
+  // no longer shown is dropped.
+  _drawMarks(out) {
+    const model = this._model;
+    if (model.inAlt) return;
+    let kept = 0;
+    for (const mark of model.marks) {
+      const row = mark.y - this._top;
+      if (row < 0 || row >= this._live) {
+        model.marks[kept++] = mark;
+        continue;
+      }
+      const move = this.fullscreen ? `\x1b[${row + 1};${mark.x + 1}H` : `${this._moveToRow(row)}\x1b[${mark.x + 1}G`;
+      out.push(move, mark.text);
+      if (this.fullscreen || this._cursorRow === UNKNOWN) this._cursorRow = UNKNOWN;
+      this._cursorColumn = -1;
+    }
+    model.marks.length = kept;
   }
 
   _drawAlt(out) {
@@ -518,7 +546,10 @@ class TerminalWriter extends Writable {
       update = this._resetShorterRows(out, view) ?? update;
     }
     this._remember(view);
-    if (isEmptyUpdate(update)) return;
+    if (isEmptyUpdate(update)) {
+      if (this._model.marks.length > 0) this._drawMarks(out);
+      return;
+    }
     if (this._live < this._model.rows) {
       update = relativeMoves(update, this._cursorRow);
       this._cursorRow = relativeMoves.row;
@@ -527,6 +558,7 @@ class TerminalWriter extends Writable {
     }
     this._cursorColumn = -1;
     out.push(update);
+    if (this._model.marks.length > 0) this._drawMarks(out);
   }
 
   // A move to region row r from wherever the real cursor is.

@@ -109,15 +109,21 @@ test('a frame boundary ends a synchronized update, or else the writes of one tur
 });
 
 test('safe sequences that change no cell pass through in order; the rest are dropped and counted', async () => {
-  const { output, writer } = writerOn(20, 5);
+  const { output, writer } = writerOn(40, 5);
   const passed = [
-    '\x1b]0;a title\x07', '\x1b]2;another\x1b\\', '\x07', '\x1b]52;c;aGVsbG8=\x07', '\x1b[?2004h', '\x1b[?1000h',
+    '\x1b]0;a title\x07', '\x1b]2;another\x1b\\', '\x07', '\x1b[22;0t', '\x1b[?2004h', '\x1b[?1000h',
     '\x1b[?1006h', '\x1b[?1004h', '\x1b[>1u', '\x1b[<u', '\x1b[5 q', '\x1b[?1000l',
+    '\x1b]9;4;1;42\x07', '\x1b]9;4;3\x07', '\x1b]9;4;0\x07', '\x1b]9;build finished\x07', '\x1b]777;notify;Build;done\x07',
+    '\x1b]99;i=1:d=0;hello\x1b\\', '\x1b[23;0t',
   ];
   const dropped = [
     '\x1bPq#0;2;0;0;0#0!10~\x1b\\', '\x1b_Gf=24;AAAA\x1b\\', '\x1b^privacy\x1b\\', '\x1bXstring\x1b\\',
     '\x1b[6n', '\x1b[?1h', '\x1b[5;10r', '\x1b[2L', '\x1b]1337;File=x\x07', '\x1b]52;c;?\x07', '\x1b]0;bad\x9btitle\x07',
     '\x1bc', '\x1b[?2031h',
+    // The clipboard only when the writer is made with clipboard: true.
+    '\x1b]52;c;aGVsbG8=\x07',
+    '\x1b]9;4;7;10\x07', '\x1b]9;4;1;1000\x07', '\x1b]777;exec;rm\x07', `\x1b]9;${'long '.repeat(1000)}\x07`, '\x1b]9;bad\x9ctext\x07',
+    '\x1b[22;7t', '\x1b[21t',
   ];
   writer.write(`a${passed.slice(0, 6).join('')}b${dropped.join('x')}${passed.slice(6).join('')}c`);
   writer.flush();
@@ -129,7 +135,7 @@ test('safe sequences that change no cell pass through in order; the rest are dro
     from = at;
   }
   assert.equal(writer.stats.dropped, dropped.length);
-  assert.doesNotMatch(bytes, /\x1b[P_^X]|1337|\x1b\[6n|\x1b\[5;10r|\x1bc|\x9b|\?\x07/);
+  assert.doesNotMatch(bytes, /\x1b[P_^X]|1337|\x1b\[6n|\x1b\[5;10r|\x1bc|\x9b|\?\x07|\x1b\]52|exec|long|\[21t|22;7t/);
   await output.done;
   assert.equal(lineCells(output.term, 0).map((cell) => cell[0]).join(''), `abx${'x'.repeat(dropped.length - 2)}c`);
 });
@@ -389,4 +395,31 @@ test('the largest cases of one long line and of a stray string finish', { timeou
   for (let i = 0; i < 8000; i++) writer.write(`line ${i} of the log after a stray OSC\n`);
   writer.flush();
   assert.equal(writer.stats.dropped, 1);
+});
+
+test('shell-integration marks reach the terminal at the row and column they were written at; the clipboard only when asked for', async () => {
+  const { real, output, writer } = writerOn(30, 4, { clipboard: false });
+  const marks = [];
+  real.parser.registerOscHandler(133, (data) => {
+    marks.push([data, real.buffer.active.baseY + real.buffer.active.cursorY, real.buffer.active.cursorX]);
+    return true;
+  });
+  writer.write('\x1b]133;A\x07$ \x1b]133;B\x07make\n\x1b]133;C\x07building\nline\nline\nline\n\x1b]133;D;0\x07$ ');
+  writer.flush();
+  await output.done;
+  assert.deepEqual(marks, [['A', 0, 0], ['B', 0, 2], ['C', 1, 0], ['D;0', 5, 0]]);
+  assert.deepEqual([real.buffer.active.cursorY, real.buffer.active.cursorX], [3, 2], 'the cursor back where the app left it');
+  const copied = [];
+  for (const clipboard of [false, true]) {
+    const other = writerOn(30, 4, { clipboard });
+    other.real.parser.registerOscHandler(52, (data) => {
+      copied.push([clipboard, data]);
+      return true;
+    });
+    other.writer.write('\x1b]52;c;aGVsbG8=\x07text');
+    other.writer.flush();
+    await other.output.done;
+    assert.equal(other.writer.stats.dropped, clipboard ? 0 : 1);
+  }
+  assert.deepEqual(copied, [[true, 'c;aGVsbG8=']]);
 });
