@@ -115,6 +115,7 @@ class ScreenModel {
     this.autowrap = true;
     this.cursorVisible = true;
     this.syncOpen = false;
+    this.appSynchronized = false;
     this.saved = null;
     this.savedMain = null;
     this.passthrough = [];
@@ -673,6 +674,7 @@ class ScreenModel {
   }
 
   sync(on) {
+    if (on) this.appSynchronized = true;
     const was = this.syncOpen;
     this.syncOpen = on;
     if (was && !on) this.onSyncEnd();

@@ -16,6 +16,7 @@ const cellsModule = require('../cells/index.js');
 const { ScreenModel } = require('./screen-model.js');
 const { WORDS } = require('./surface.js');
 const { relativeMoves, verticalMove } = require('./relative-moves.js');
+const { askSynchronized } = require('./synchronized-query.js');
 
 const { CellBuffer } = cellsModule;
 const SYNC_TIMEOUT_MS = 500;
@@ -70,8 +71,7 @@ class TerminalWriter extends Writable {
     this.isTTY = true;
     this.fullscreen = Boolean(fullscreen);
     this.synchronized = synchronized === true;
-    // process.stdin is made only when asked for: making it opens the descriptor.
-    if (synchronized === 'auto') this._askSynchronized(input ?? process.stdin);
+    this._stopAsking = () => {};
     this.colors = colors ?? defaultColors(output);
     this._decoder = new StringDecoder('utf8');
     this._stats = { frames: 0, bytesIn: 0, bytesOut: 0 };
@@ -127,24 +127,14 @@ class TerminalWriter extends Writable {
     this._foreignWrite = null;
     this._sending = false;
     this._takeForeignWrites();
+    // process.stdin is made only when asked for: making it opens the descriptor.
+    if (synchronized === 'auto') {
+      this._stopAsking = askSynchronized(input ?? process.stdin, (text) => this._ownWrite.call(this.output, text), (supported) => {
+        this.synchronized = supported;
+      });
+    }
     liveWriters.add(this);
     if (liveWriters.size === 1) process.on('exit', leaveAll);
-  }
-
-  // 'auto': frames are wrapped once the terminal says it has mode 2026.
-  // The question needs replies that are not echoed and that no one else
-  // reads yet, so it is asked only on a terminal in raw mode; until the
-  // answer comes, and on any other input, frames are not wrapped, which is
-  // always safe.
-  _askSynchronized(input) {
-    if (input === null || typeof input !== 'object' || !input.isTTY || !input.isRaw) return;
-    const { queryTerminal } = require('../input/index.js');
-    queryTerminal({ input, output: this.output }).then(
-      (features) => {
-        this.synchronized = features.synchronizedOutput;
-      },
-      () => {},
-    );
   }
 
   get columns() {
@@ -293,7 +283,11 @@ class TerminalWriter extends Writable {
   }
 
   _send(text) {
-    if (this.synchronized) text = SYNC_ON + text + SYNC_OFF;
+    // An app that brackets its frames itself gets them bracketed on a
+    // terminal said to have the mode.
+    if (this.synchronized || (this._model.appSynchronized && process.env.CELLDELTA_SYNCHRONIZED_OUTPUT === '1')) {
+      text = SYNC_ON + text + SYNC_OFF;
+    }
     this._stats.frames++;
     this._stats.bytesOut += Buffer.byteLength(text);
     // The output's own write, unless someone replaced ours since.
@@ -686,6 +680,7 @@ class TerminalWriter extends Writable {
     text += SHOW;
     this._cancelTimers();
     this._giveBackWrites();
+    this._stopAsking();
     liveWriters.delete(this);
     if (liveWriters.size === 0) process.off('exit', leaveAll);
     if (typeof this.output.off === 'function') {

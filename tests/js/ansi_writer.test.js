@@ -423,3 +423,52 @@ test('shell-integration marks reach the terminal at the row and column they were
   }
   assert.deepEqual(copied, [[true, 'c;aGVsbG8=']]);
 });
+
+test("synchronized: 'auto' asks once the input turns raw, keeps the answers from the app's reader, and wraps frames when the terminal says yes", async () => {
+  const { PassThrough } = require('node:stream');
+  const { output, writer: unused } = writerOn(20, 3);
+  unused.destroy();
+  const input = Object.assign(new PassThrough(), { isTTY: true, isRaw: false });
+  input.setRawMode = (mode) => {
+    input.isRaw = mode;
+    return input;
+  };
+  const writes = [];
+  output.write = (data) => {
+    writes.push(data);
+    // The terminal answers the question, and the user types a key meanwhile.
+    if (data.includes('\x1b[c')) setImmediate(() => input.write('\x1b[?2026;2$yq\x1b[?62;22c'));
+    return true;
+  };
+  const writer = createTerminalWriter({ output, colors: 'truecolor', synchronized: 'auto', input });
+  writer.write('before');
+  writer.flush();
+  assert.ok(!writes.some((data) => data.includes('$p')), 'no question before the input is raw');
+  const typed = [];
+  input.on('data', (chunk) => typed.push(String(chunk)));
+  input.setRawMode(true);
+  assert.ok(writes.some((data) => data.includes('\x1b[?2026$p')), 'asked when it turned raw');
+  await new Promise((resolve) => setTimeout(resolve, 50));
+  assert.deepEqual(typed, ['q'], 'the key reaches the app, the answers do not');
+  writer.write('\rLATER!');
+  writer.flush();
+  assert.match(writes.at(-1), /^\x1b\[\?2026h.*LATER!.*\x1b\[\?2026l$/s);
+  writer.destroy();
+  // The override is honoured at once, without a question; with it, frames
+  // an app brackets itself are bracketed even when the writer was not asked to.
+  const saved = process.env.CELLDELTA_SYNCHRONIZED_OUTPUT;
+  process.env.CELLDELTA_SYNCHRONIZED_OUTPUT = '1';
+  try {
+    for (const synchronized of ['auto', false]) {
+      const told = writerOn(20, 3, { synchronized, input });
+      told.writer.write(synchronized === 'auto' ? 'x' : '\x1b[?2026hx\x1b[?2026l');
+      told.writer.flush();
+      assert.match(told.output.writes.at(-1), /^\x1b\[\?2026h.*x.*\x1b\[\?2026l$/s, String(synchronized));
+      assert.ok(!told.output.writes.some((data) => data.includes('$p')));
+      told.writer.destroy();
+    }
+  } finally {
+    if (saved === undefined) delete process.env.CELLDELTA_SYNCHRONIZED_OUTPUT;
+    else process.env.CELLDELTA_SYNCHRONIZED_OUTPUT = saved;
+  }
+});
