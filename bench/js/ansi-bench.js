@@ -32,6 +32,7 @@ const TARGETS = {
   cpuMicros: 150,
   cpuVersusEmulator: 10,
   putAnsiMBps: 200,
+  oneCellBytes: 40,
 };
 
 const median = (values) => {
@@ -229,6 +230,11 @@ async function run() {
     ['61-row list, taller than the screen', all.tallList, 'tall'],
     ['transcript growing past the screen', all.transcript, null],
     ['spinner, 24-bit colour and CJK', all.spinner, null],
+    ['<Static> log above a live line', all.staticLog, 'static'],
+    ['transcript moving into <Static>', all.staticTranscript, 'static'],
+    ['live box under a growing <Static> log', all.logAndBox, 'static'],
+    ...[10, 100, 250, 500].map((n) => [`chat transcript of ${n} messages, one cell per frame`, all.chat(n, false), 'oneCell']),
+    ...[10, 100, 250, 500].map((n) => [`chat transcript of ${n} messages, streaming`, all.chat(n, true), null]),
   ];
   console.log('celldelta/ansi: bytes and CPU per frame, medians (Ink 8, one run)\n');
   console.log('| app | Ink default | Ink incremental | through the writer | writer CPU | @xterm/headless as the model |');
@@ -260,6 +266,8 @@ async function run() {
       checks.push([`${name}: bytes ≤ 1/30 of Ink default`, ratioDefault <= TARGETS.tall]);
       checks.push([`${name}: bytes ≤ 1/30 of Ink incremental`, ratioIncremental <= TARGETS.tall]);
     }
+    if (target === 'oneCell') checks.push([`${name}: ≤ ${TARGETS.oneCellBytes} B per frame`, writerPlain.bytes <= TARGETS.oneCellBytes]);
+    checks.push([`${name}: bytes ≤ Ink's own (default and incremental)`, ratioDefault <= 1 && ratioIncremental <= 1]);
     checks.push([`${name}: writer CPU ≤ ${TARGETS.cpuMicros} µs per frame`, writerPlain.cpu <= TARGETS.cpuMicros]);
     checks.push([`${name}: ≥ ${TARGETS.cpuVersusEmulator}× less CPU than the emulator pipeline`, cpuRatio >= TARGETS.cpuVersusEmulator]);
   }

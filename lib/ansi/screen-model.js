@@ -10,6 +10,7 @@ const { Kind, found, scanSequence, beginsString, ESC, CAN, SUB, BACKSLASH } = re
 const { applySgr, withLink, LINK } = require('./sgr.js');
 const { isLink, linkId } = require('./links.js');
 const { Surface, WORDS, SPACE, WIDE_CONTINUATION } = require('./surface.js');
+const { textWidth } = require('../cells/index.js');
 
 const BEL = 0x07;
 const BS = 0x08;
@@ -281,7 +282,7 @@ class ScreenModel {
     // as a terminal shows it, so that those reach the scrollback.
     let shift = 0;
     if (above > 0 && growth > 0) {
-      if (this.main.sameRows(this.frameTop, top)) shift = above;
+      if (this.main.holds(this.frameTop) && this.main.sameRows(this.frameTop, top)) shift = above;
       else if (growth <= above) shift = growth;
     }
     if (shift > 0) {
@@ -329,12 +330,15 @@ class ScreenModel {
         this.printGraphemes(text.slice(start, end));
         return;
       }
-      const col = this.putAt(this.x, text.slice(start, end), -1);
-      if (col < width) {
+      const run = text.slice(start, end);
+      const from = this.x;
+      const col = this.putAt(from, run, -1);
+      // Text that ends exactly at the right edge (a box's border) fits too.
+      if (col < width || (col === width && textWidth(run) === width - from)) {
         this.x = col;
         return;
       }
-      this.printGraphemes(text.slice(start, end));
+      this.printGraphemes(run);
       return;
     }
     // ASCII past the right edge: as much as fits, then the next line.

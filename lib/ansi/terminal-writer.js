@@ -21,7 +21,7 @@ const { askSynchronized } = require('./synchronized-query.js');
 const { CellBuffer } = cellsModule;
 const SYNC_TIMEOUT_MS = 500;
 // Committed rows kept in the model, for apps that move up over them.
-const KEPT_COMMITTED_ROWS = 1000;
+const KEPT_COMMITTED_ROWS = 3000;
 const UNKNOWN = 0xffffffff;
 const RESET = '\x1b[0m';
 const HIDE = '\x1b[?25l';
@@ -431,7 +431,7 @@ class TerminalWriter extends Writable {
       this._top -= over;
       this._renderers.main.resize(model.width, this._live);
     }
-    if (this._live > 0) this._diffInline(out);
+    if (this._live > 0 && !this._insertAbove(out, end)) this._diffInline(out);
     if (this._live === 0 && end > this._top) {
       // The row the cursor is on becomes the region's first row.
       out.push('\r');
@@ -449,6 +449,51 @@ class TerminalWriter extends Writable {
       this._diffInline(out);
     }
     model.main.floor = Math.max(0, this._top - KEPT_COMMITTED_ROWS);
+  }
+
+  // Lines that came in above rows the region shows, which moved down (a
+  // log line written above a live box): the terminal scrolls them up as it
+  // scrolls its own output, and lines are inserted where the new ones go,
+  // so that only those and what else changed are drawn, not the rows that
+  // moved. False when the frame did not change that way.
+  _insertAbove(out, end) {
+    const rows = this._model.rows;
+    const live = this._live;
+    const shown = this._lastView;
+    const n = Math.min(end - this._top - live, rows);
+    if (live < rows || n <= 0 || n >= live || shown === null) return false;
+    const width = this._model.width;
+    const stride = WORDS * width;
+    const main = this._model.main;
+    if (shown.length !== live * stride || !main.holds(this._top) || !main.holds(this._top + n + live - 1)) return false;
+    // The rows that scroll into the scrollback must be what they showed.
+    const committed = main.view(this._top, this._top + n);
+    for (let i = 0; i < n * stride; i++) if (committed[i] !== shown[i]) return false;
+    // The first row where the frame is not the shown rows scrolled up.
+    const next = main.view(this._top + n, this._top + n + live);
+    let at = 0;
+    for (; at < live - n; at++) {
+      if (!sameRow(next, at, shown, at + n, stride)) break;
+    }
+    if (at >= live - n) return false;
+    out.push(this._moveToRow(live - 1), RESET, '\n'.repeat(n), this._moveToRow(at), n === 1 ? '\x1b[L' : `\x1b[${n}L`);
+    this._cursorColumn = -1;
+    this._top += n;
+    // What the terminal shows now: the rows above scrolled up, blank rows
+    // inserted, the rows below where they were.
+    if (this._priming.length !== shown.length) this._priming = new Uint32Array(shown.length);
+    this._priming.set(shown.subarray(n * stride, (at + n) * stride), 0);
+    this._priming.set(shown.subarray((at + n) * stride), (at + n) * stride);
+    for (let p = at * stride; p < (at + n) * stride; p += WORDS) {
+      this._priming[p] = 0x20;
+      this._priming[p + 1] = 0;
+      this._priming[p + 2] = 0;
+      this._priming[p + 3] = 0;
+    }
+    this._renderers.main.renderDiff(this._priming);
+    this._remember(this._priming);
+    this._diffInline(out);
+    return true;
   }
 
   // The region grew by n new rows below it, of unknown content. The
@@ -689,6 +734,13 @@ class TerminalWriter extends Writable {
     }
     this._send(text);
   }
+}
+
+function sameRow(a, ra, b, rb, stride) {
+  const p = ra * stride;
+  const q = rb * stride;
+  for (let i = 0; i < stride; i++) if (a[p + i] !== b[q + i]) return false;
+  return true;
 }
 
 // Columns that row r of cells uses: up to its last cell that is not a
