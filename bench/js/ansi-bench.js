@@ -220,6 +220,28 @@ function measurePutAnsi(columns, rows, text) {
   return { mbps: median(rates), bytes, sgrShare: escapes / text.length };
 }
 
+// One long line of non-ASCII text, and a stray OSC that never ends
+// followed by lines of a log, each written to the writer as it would come.
+const LINEAR_CASES = [
+  ['one line of é', (n) => ['é'.repeat(n)], [80_000, 160_000, 320_000]],
+  ['a stray OSC, then lines', (n) => ['\x1b]0;stray', ...Array.from({ length: n }, (_, i) => `line ${i} of the log after a stray OSC\n`)], [8_000, 16_000, 32_000]],
+];
+
+// Milliseconds to write the chunks to a writer and draw, median of five.
+function measureLinear(chunks) {
+  const times = [];
+  for (let round = 0; round < 5; round++) {
+    const output = Object.assign(new EventEmitter(), { columns: 80, rows: 24, isTTY: true, write: () => true });
+    const writer = createTerminalWriter({ output, colors: 'truecolor' });
+    const start = process.hrtime.bigint();
+    for (const chunk of chunks) writer.write(chunk);
+    writer.flush();
+    times.push(Number(process.hrtime.bigint() - start) / 1e6);
+    writer.destroy();
+  }
+  return median(times);
+}
+
 const fmt = (n, digits = 0) => n.toLocaleString('en-US', { maximumFractionDigits: digits, minimumFractionDigits: digits });
 const verdict = (ok) => (ok ? 'meets' : 'MISSES');
 
@@ -276,6 +298,20 @@ async function run() {
     const put = measurePutAnsi(120, 40, text);
     console.log(`putAnsi, 120×40 of ${name} (${fmt(put.bytes)} bytes, ${fmt(100 * put.sgrShare)}% of them SGR): ${fmt(put.mbps)} MB/s`);
     checks.push([`putAnsi ≥ ${TARGETS.putAnsiMBps} MB/s on ${name}`, put.mbps >= TARGETS.putAnsiMBps]);
+  }
+  console.log('');
+  console.log('The writer on text that once cost more the longer it was (ms; each doubling at most 2.3×):\n');
+  console.log('| input | size | ms | × the size before |');
+  console.log('|---|---|---|---|');
+  for (const [name, make, sizes] of LINEAR_CASES) {
+    let before = null;
+    for (const size of sizes) {
+      const ms = measureLinear(make(size));
+      const ratio = before === null ? '' : `${fmt(ms / before, 2)}×`;
+      console.log(`| ${name} | ${fmt(size)} | ${fmt(ms, 1)} | ${ratio} |`);
+      if (before !== null) checks.push([`${name}: ${fmt(size)} costs ≤ 2.3× half as much`, ms / before <= 2.3]);
+      before = ms;
+    }
   }
   console.log('');
   for (const [what, ok] of checks) console.log(`${verdict(ok)}: ${what}`);

@@ -472,3 +472,31 @@ test("synchronized: 'auto' asks once the input turns raw, keeps the answers from
     else process.env.CELLDELTA_SYNCHRONIZED_OUTPUT = saved;
   }
 });
+
+test('the inline region under an inline screen: lines logged above a live region reach the scrollback once, styled, and the region stays below them', async () => {
+  const { InlineRegion } = require('../../lib/ansi/inline-region.js');
+  const real = emulator(30, 5);
+  const output = new EmulatorOutput(real);
+  const region = new InlineRegion({ output, colors: 'truecolor' });
+  region.draw('status 0\nbar ░░░░');
+  region.flush();
+  const sizes = [];
+  for (let i = 1; i <= 8; i++) {
+    const before = output.writes.length;
+    region.log(`\x1b[32mlog\x1b[m line ${i}`);
+    if (i <= 4) region.draw(`status ${i}\nbar ${'▓'.repeat(i % 5)}${'░'.repeat(4 - (i % 5))}`);
+    region.flush();
+    sizes.push(Buffer.byteLength(output.writes.slice(before).join('')));
+  }
+  await new Promise((resolve) => region.end(resolve));
+  await output.done;
+  const history = Array.from({ length: real.buffer.active.length }, (_, y) => lineCells(real, y).map((cell) => cell[0]).join(''));
+  while (history.at(-1) === '') history.pop();
+  assert.deepEqual(history, [...Array.from({ length: 8 }, (_, i) => `log line ${i + 1}`), 'status 4', 'bar ▓▓▓▓']);
+  assert.match(lineCells(real, 0)[0], /rgb|p:2/, 'styled as written');
+  // Once the region and the log fill the screen, a line costs itself and a
+  // few bytes of scrolling, not the region drawn again.
+  const line = Buffer.byteLength('\x1b[32mlog\x1b[m line 8');
+  // (scrolling and inserting, and the cursor hidden on its way and shown after)
+  assert.ok(sizes.slice(5).every((size) => size <= line + 40), `bytes per logged line: ${sizes}`);
+});
