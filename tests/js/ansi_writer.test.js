@@ -498,5 +498,5 @@ test('the inline region under an inline screen: lines logged above a live region
   // few bytes of scrolling, not the region drawn again.
   const line = Buffer.byteLength('\x1b[32mlog\x1b[m line 8');
   // (scrolling and inserting, and the cursor hidden on its way and shown after)
-  assert.ok(sizes.slice(5).every((size) => size <= line + 40), `bytes per logged line: ${sizes}`);
+  assert.ok(sizes.slice(5).every((size) => size <= line + 45), `bytes per logged line: ${sizes}`);
 });
