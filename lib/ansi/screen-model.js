@@ -286,7 +286,7 @@ class ScreenModel {
       else if (growth <= above) shift = growth;
     }
     if (shift > 0) {
-      this.main.deleteRows(top - shift, shift);
+      this.main.deleteRows(top - shift, shift, this.height);
       this.height -= shift;
       this.y -= shift;
       if (this.saved !== null && this.saved.y >= top) this.saved.y -= shift;

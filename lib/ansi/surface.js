@@ -25,7 +25,8 @@ class Surface {
     // The background of the rows the app has not reached yet: a terminal
     // erasing below the cursor erases them too.
     this.fillBg = 0;
-    this.buffer = createBuffer(width, tall ? Math.max(64, 2 * rows) : rows);
+    // Room for a frame as tall as the screen redrawn below itself.
+    this.buffer = createBuffer(width, tall ? Math.max(64, 4 * rows) : rows);
     this.blankRows(0, this.buffer.height, 0);
   }
 
@@ -160,11 +161,12 @@ class Surface {
     this.blankRows(this.rows - 1, this.rows, bg);
   }
 
-  // Rows [r, r + n) of a tall surface taken out, the rows below moving up.
-  deleteRows(r, n) {
+  // Rows [r, r + n) of a tall surface taken out, the rows below moving up
+  // to row number end (the rows after it are blank already).
+  deleteRows(r, n, end) {
     const from = Math.max(0, r - this.base);
     const stride = WORDS * this.width;
-    const height = this.buffer.height;
+    const height = Math.min(this.buffer.height, Math.max(from, end - this.base));
     n = Math.min(n, height - from);
     this.buffer.cells.copyWithin(from * stride, (from + n) * stride, height * stride);
     this.blankRows(height - n, height, this.fillBg);

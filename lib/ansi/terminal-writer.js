@@ -466,11 +466,14 @@ class TerminalWriter extends Writable {
     const stride = WORDS * width;
     const main = this._model.main;
     if (shown.length !== live * stride || !main.holds(this._top) || !main.holds(this._top + n + live - 1)) return false;
+    // Rows added at the bottom only (a growing transcript): the last row
+    // shown is where it would be after scrolling, and scrolling alone does.
+    const next = main.view(this._top + n, this._top + n + live);
+    if (sameRow(next, live - 1 - n, shown, live - 1, stride)) return false;
     // The rows that scroll into the scrollback must be what they showed.
     const committed = main.view(this._top, this._top + n);
     for (let i = 0; i < n * stride; i++) if (committed[i] !== shown[i]) return false;
     // The first row where the frame is not the shown rows scrolled up.
-    const next = main.view(this._top + n, this._top + n + live);
     let at = 0;
     for (; at < live - n; at++) {
       if (!sameRow(next, at, shown, at + n, stride)) break;
