@@ -431,7 +431,7 @@ class TerminalWriter extends Writable {
       this._top -= over;
       this._renderers.main.resize(model.width, this._live);
     }
-    if (this._live > 0 && !this._insertAbove(out, end)) this._diffInline(out);
+    if (this._live > 0 && !this._insertAbove(out, end) && !this._insertGrowing(out, end)) this._diffInline(out);
     if (this._live === 0 && end > this._top) {
       // The row the cursor is on becomes the region's first row.
       out.push('\r');
@@ -487,6 +487,48 @@ class TerminalWriter extends Writable {
     if (this._priming.length !== shown.length) this._priming = new Uint32Array(shown.length);
     this._priming.set(shown.subarray(n * stride, (at + n) * stride), 0);
     this._priming.set(shown.subarray((at + n) * stride), (at + n) * stride);
+    for (let p = at * stride; p < (at + n) * stride; p += WORDS) {
+      this._priming[p] = 0x20;
+      this._priming[p + 1] = 0;
+      this._priming[p + 2] = 0;
+      this._priming[p + 3] = 0;
+    }
+    this._renderers.main.renderDiff(this._priming);
+    this._remember(this._priming);
+    this._diffInline(out);
+    return true;
+  }
+
+  // The same while the region does not fill the screen yet: it grows by
+  // the lines that came in, and they are inserted where they go, the rows
+  // below them moved down by the terminal. (What was below the region moves
+  // down with them; it is blank below an inline app, which grows into it.)
+  _insertGrowing(out, end) {
+    const rows = this._model.rows;
+    const live = this._live;
+    const shown = this._lastView;
+    const n = Math.min(end - this._top - live, rows - live);
+    if (live >= rows || n <= 0 || shown === null) return false;
+    const width = this._model.width;
+    const stride = WORDS * width;
+    const main = this._model.main;
+    if (shown.length !== live * stride || !main.holds(this._top) || !main.holds(this._top + live + n - 1)) return false;
+    const next = main.view(this._top, this._top + live + n);
+    // Rows added at the bottom only: growing alone does.
+    if (sameRow(next, live - 1, shown, live - 1, stride)) return false;
+    let at = 0;
+    while (at < live && sameRow(next, at, shown, at, stride)) at++;
+    if (at >= live) return false;
+    out.push(this._moveToRow(live - 1), RESET, '\n'.repeat(n));
+    this._cursorRow = live - 1 + n;
+    this._live += n;
+    out.push(this._moveToRow(at), n === 1 ? '\x1b[L' : `\x1b[${n}L`);
+    this._cursorColumn = -1;
+    this._renderers.main.resize(width, this._live);
+    const length = this._live * stride;
+    if (this._priming.length !== length) this._priming = new Uint32Array(length);
+    this._priming.set(shown.subarray(0, at * stride), 0);
+    this._priming.set(shown.subarray(at * stride), (at + n) * stride);
     for (let p = at * stride; p < (at + n) * stride; p += WORDS) {
       this._priming[p] = 0x20;
       this._priming[p + 1] = 0;
