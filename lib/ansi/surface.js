@@ -97,16 +97,14 @@ class Surface {
     this.regrow(width, this.tall ? Math.max(this.buffer.height, 2 * rows) : rows);
   }
 
-  // Rows [from, to) of the buffer as blank cells on background bg.
+  // Rows [from, to) of the buffer as blank cells on background bg, a row
+  // copied at a time.
   blankRows(from, to, bg) {
     const cells = this.buffer.cells;
     const stride = WORDS * this.width;
-    for (let p = from * stride; p < to * stride; p += WORDS) {
-      cells[p] = SPACE;
-      cells[p + 1] = 0;
-      cells[p + 2] = 0;
-      cells[p + 3] = bg;
-    }
+    if (stride === 0) return;
+    const blank = this.blankRow(bg);
+    for (let y = from; y < to; y++) cells.set(blank, y * stride);
   }
 
   // Columns [from, to) of buffer row y erased on background bg, as a
