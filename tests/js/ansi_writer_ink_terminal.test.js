@@ -101,13 +101,6 @@ async function againstPlainInk(makeView, steps, columns, rows) {
   return { writer, output, writerTerms, plainTerm };
 }
 
-// After exit, every terminal's history is `expected` exactly: each line once.
-function historyIs(writerTerms, expected) {
-  for (const [i, name] of Object.keys(GROWTH).entries()) {
-    assert.equal(firstDifference(historyOf(writerTerms[i]), expected), null, `history after exit, terminal that ${name}`);
-  }
-}
-
 test('a live part that grows taller than the screen under <Static> output shows every frame, and the last after exit', async () => {
   // 20 lines, then a live part of 8 rows that grows to 12 on a 10-row screen.
   const makeView = (React, ink) => staticAndLive(React, ink, { statics: () => 20, live: (step) => (step < 3 ? 8 : 12) });
