@@ -168,3 +168,40 @@ test('after the terminal grows taller, the screen is the bottom of the frame, re
     await againstTall((React, ink) => boxedList(React, ink, 32), 7, 80, 24, resizes);
   }
 });
+
+test("Ink's useInput gets the keys typed, never the terminal's answers to synchronized: 'auto', and frames are wrapped once it says yes", async () => {
+  const { React, ink } = await loadInk();
+  const input = Object.assign(new PassThrough(), { isTTY: true, isRaw: false, ref() {}, unref() {} });
+  input.setRawMode = (mode) => {
+    input.isRaw = mode;
+    return input;
+  };
+  const term = terminal(40, 6);
+  const output = new Terminals([term]);
+  const sent = [];
+  const write = output.write.bind(output);
+  output.write = (data, ...rest) => {
+    sent.push(String(data));
+    // The terminal answers the question (as tmux does), and a key is typed meanwhile.
+    if (String(data).includes('\x1b[c')) setImmediate(() => input.write('\x1b[?2026;2$y\x1bP>|tmux 3.3a\x1b\\x\x1b[?1u\x1b[?62;22c'));
+    return write(data, ...rest);
+  };
+  const writer = createTerminalWriter({ output, colors: 'truecolor', synchronized: 'auto', input });
+  const keys = [];
+  const App = () => {
+    ink.useInput((key) => keys.push(key));
+    return React.createElement(ink.Text, null, `keys: ${keys.length}`);
+  };
+  const app = ink.render(React.createElement(App), { stdout: writer, stdin: input, patchConsole: false, exitOnCtrlC: false, interactive: true });
+  await app.waitUntilRenderFlush();
+  // The answers come a turn after the question; the key after them.
+  for (let turn = 0; turn < 10_000 && keys.length === 0; turn++) await new Promise(setImmediate);
+  app.rerender(React.createElement(App));
+  await app.waitUntilRenderFlush();
+  writer.flush();
+  assert.deepEqual(keys, ['x'], 'the typed key, and nothing of the answers');
+  assert.ok(sent.some((data) => data.includes('\x1b[?2026$p')), 'asked once Ink turned raw mode on');
+  app.unmount();
+  await new Promise((resolve) => writer.end(resolve));
+  assert.match(sent.at(-1), /^\x1b\[\?2026h[^]*\x1b\[\?2026l$/, 'frames wrapped');
+});
