@@ -32,6 +32,7 @@ const TARGETS = {
   cpuMicros: 150,
   cpuVersusEmulator: 10,
   putAnsiMBps: 200,
+  oneCellBytes: 40,
 };
 
 const median = (values) => {
@@ -219,6 +220,28 @@ function measurePutAnsi(columns, rows, text) {
   return { mbps: median(rates), bytes, sgrShare: escapes / text.length };
 }
 
+// One long line of non-ASCII text, and a stray OSC that never ends
+// followed by lines of a log, each written to the writer as it would come.
+const LINEAR_CASES = [
+  ['one line of é', (n) => ['é'.repeat(n)], [80_000, 160_000, 320_000]],
+  ['a stray OSC, then lines', (n) => ['\x1b]0;stray', ...Array.from({ length: n }, (_, i) => `line ${i} of the log after a stray OSC\n`)], [8_000, 16_000, 32_000]],
+];
+
+// Milliseconds to write the chunks to a writer and draw, median of five.
+function measureLinear(chunks) {
+  const times = [];
+  for (let round = 0; round < 5; round++) {
+    const output = Object.assign(new EventEmitter(), { columns: 80, rows: 24, isTTY: true, write: () => true });
+    const writer = createTerminalWriter({ output, colors: 'truecolor' });
+    const start = process.hrtime.bigint();
+    for (const chunk of chunks) writer.write(chunk);
+    writer.flush();
+    times.push(Number(process.hrtime.bigint() - start) / 1e6);
+    writer.destroy();
+  }
+  return median(times);
+}
+
 const fmt = (n, digits = 0) => n.toLocaleString('en-US', { maximumFractionDigits: digits, minimumFractionDigits: digits });
 const verdict = (ok) => (ok ? 'meets' : 'MISSES');
 
@@ -229,6 +252,11 @@ async function run() {
     ['61-row list, taller than the screen', all.tallList, 'tall'],
     ['transcript growing past the screen', all.transcript, null],
     ['spinner, 24-bit colour and CJK', all.spinner, null],
+    ['<Static> log above a live line', all.staticLog, 'static'],
+    ['transcript moving into <Static>', all.staticTranscript, 'static'],
+    ['live box under a growing <Static> log', all.logAndBox, 'static'],
+    ...[10, 100, 250, 500].map((n) => [`chat transcript of ${n} messages, one cell per frame`, all.chat(n, false), 'oneCell']),
+    ...[10, 100, 250, 500].map((n) => [`chat transcript of ${n} messages, streaming`, all.chat(n, true), null]),
   ];
   console.log('celldelta/ansi: bytes and CPU per frame, medians (Ink 8, one run)\n');
   console.log('| app | Ink default | Ink incremental | through the writer | writer CPU | @xterm/headless as the model |');
@@ -260,6 +288,8 @@ async function run() {
       checks.push([`${name}: bytes ≤ 1/30 of Ink default`, ratioDefault <= TARGETS.tall]);
       checks.push([`${name}: bytes ≤ 1/30 of Ink incremental`, ratioIncremental <= TARGETS.tall]);
     }
+    if (target === 'oneCell') checks.push([`${name}: ≤ ${TARGETS.oneCellBytes} B per frame`, writerPlain.bytes <= TARGETS.oneCellBytes]);
+    checks.push([`${name}: bytes ≤ Ink's own (default and incremental)`, ratioDefault <= 1 && ratioIncremental <= 1]);
     checks.push([`${name}: writer CPU ≤ ${TARGETS.cpuMicros} µs per frame`, writerPlain.cpu <= TARGETS.cpuMicros]);
     checks.push([`${name}: ≥ ${TARGETS.cpuVersusEmulator}× less CPU than the emulator pipeline`, cpuRatio >= TARGETS.cpuVersusEmulator]);
   }
@@ -268,6 +298,20 @@ async function run() {
     const put = measurePutAnsi(120, 40, text);
     console.log(`putAnsi, 120×40 of ${name} (${fmt(put.bytes)} bytes, ${fmt(100 * put.sgrShare)}% of them SGR): ${fmt(put.mbps)} MB/s`);
     checks.push([`putAnsi ≥ ${TARGETS.putAnsiMBps} MB/s on ${name}`, put.mbps >= TARGETS.putAnsiMBps]);
+  }
+  console.log('');
+  console.log('The writer on text that once cost more the longer it was (ms; each doubling at most 2.3×):\n');
+  console.log('| input | size | ms | × the size before |');
+  console.log('|---|---|---|---|');
+  for (const [name, make, sizes] of LINEAR_CASES) {
+    let before = null;
+    for (const size of sizes) {
+      const ms = measureLinear(make(size));
+      const ratio = before === null ? '' : `${fmt(ms / before, 2)}×`;
+      console.log(`| ${name} | ${fmt(size)} | ${fmt(ms, 1)} | ${ratio} |`);
+      if (before !== null) checks.push([`${name}: ${fmt(size)} costs ≤ 2.3× half as much`, ms / before <= 2.3]);
+      before = ms;
+    }
   }
   console.log('');
   for (const [what, ok] of checks) console.log(`${verdict(ok)}: ${what}`);

@@ -13,7 +13,11 @@ const Kind = Object.freeze({
   STRING: 3, // DCS, SOS, PM, APC: ESC P/X/^/_ ... ST
   ESCAPE: 4, // ESC, intermediates, final
   BROKEN: 5, // cut short by a control character or another ESC
+  CANCELLED: 6, // a string ended by CAN or SUB, which a terminal drops
 });
+
+const CAN = 0x18;
+const SUB = 0x1a;
 
 const found = {
   kind: 0,
@@ -84,11 +88,17 @@ function scanCsi(text, j, n) {
 }
 
 // OSC ends at BEL or ST, the other strings at ST only. An ESC that does not
-// begin ST cuts the string short, as it does in a terminal.
+// begin ST cuts the string short, and CAN or SUB cancels it, as in a
+// terminal.
 function scanString(text, j, n, kind, belEnds) {
   found.start = j;
   for (; j < n; j++) {
     const c = text.charCodeAt(j);
+    if (c === CAN || c === SUB) {
+      found.kind = Kind.CANCELLED;
+      found.end = j;
+      return j + 1;
+    }
     if (c === BEL && belEnds) {
       found.kind = kind;
       found.end = j;
@@ -108,4 +118,10 @@ function scanString(text, j, n, kind, belEnds) {
   return -1;
 }
 
-module.exports = { Kind, found, scanSequence, ESC };
+// Whether the ESC at text[i] begins a string (OSC, DCS, SOS, PM or APC).
+function beginsString(text, i) {
+  const c = text.charCodeAt(i + 1);
+  return c === 0x5d || c === 0x50 || c === 0x58 || c === 0x5e || c === 0x5f;
+}
+
+module.exports = { Kind, found, scanSequence, beginsString, ESC, BEL, CAN, SUB, BACKSLASH };

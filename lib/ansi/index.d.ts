@@ -55,7 +55,14 @@ export interface TerminalWriterOptions {
   input?: TerminalInput;
   /** Default `colorDepth(process.env, output)`. */
   colors?: ColorDepth;
+  /**
+   * Pass the app's requests to set the clipboard (OSC 52) to the terminal.
+   * Default `false`: an app that prints untrusted text must not be able to
+   * fill the user's clipboard with a command to paste.
+   */
+  clipboard?: boolean;
 }
+
 
 export interface TerminalWriterStats {
   /** Writes to `output`. */
@@ -68,11 +75,15 @@ export interface TerminalWriterStats {
   dropped: number;
 }
 
+type Listener = (...args: any[]) => void;
+
 /**
- * A `stream.Writable` that a string-frame framework takes as its stdout. Every write
- * goes into a screen model; at each frame boundary (the end of a
- * synchronized update, or else the end of the current turn of the event
- * loop) `output` gets the cell diff of the model in one write.
+ * A `stream.Writable` that a string-frame framework takes as its stdout
+ * (it has what Ink's `stdout` and log-update's stream are typed as, so it is
+ * passed without a cast). Every write goes into a screen model; at each
+ * frame boundary (the end of a synchronized update, or else the end of the
+ * current turn of the event loop) `output` gets the cell diff of the model
+ * in one write.
  */
 export declare class TerminalWriter {
   readonly isTTY: true;
@@ -80,6 +91,8 @@ export declare class TerminalWriter {
   readonly columns: number;
   /** `output.rows`. */
   readonly rows: number;
+  /** Whether writes are still taken (false after `end()` or `destroy()`). */
+  readonly writable: boolean;
   readonly stats: TerminalWriterStats;
   /** A frame boundary now; writes before it returns. */
   flush(): void;
@@ -87,17 +100,30 @@ export declare class TerminalWriter {
   repaint(): void;
   /** As a Writable: text (or UTF-8 bytes) the app draws. */
   write(chunk: string | Uint8Array, callback?: (error?: Error | null) => void): boolean;
-  write(chunk: string | Uint8Array, encoding: string, callback?: (error?: Error | null) => void): boolean;
+  write(chunk: string | Uint8Array, encoding?: string, callback?: (error?: Error | null) => void): boolean;
   /** The last frame, then the cursor shown at column 0 below the frame (and the alternate screen left). */
   end(callback?: () => void): this;
   end(chunk: string | Uint8Array, callback?: () => void): this;
+  end(chunk: string | Uint8Array, encoding?: string, callback?: () => void): this;
   destroy(error?: Error): this;
   on(event: 'resize' | 'finish' | 'close' | 'drain', listener: () => void): this;
   on(event: 'error', listener: (error: Error) => void): this;
-  on(event: string | symbol, listener: (...args: any[]) => void): this;
-  off(event: string | symbol, listener: (...args: any[]) => void): this;
-  once(event: string | symbol, listener: (...args: any[]) => void): this;
+  on(event: string | symbol, listener: Listener): this;
+  once(event: string | symbol, listener: Listener): this;
+  off(event: string | symbol, listener: Listener): this;
+  addListener(event: string | symbol, listener: Listener): this;
+  prependListener(event: string | symbol, listener: Listener): this;
+  prependOnceListener(event: string | symbol, listener: Listener): this;
+  removeListener(event: string | symbol, listener: Listener): this;
+  removeAllListeners(event?: string | symbol): this;
+  setMaxListeners(n: number): this;
+  getMaxListeners(): number;
+  listeners(event: string | symbol): Function[];
+  rawListeners(event: string | symbol): Function[];
+  listenerCount(event: string | symbol, listener?: Function): number;
+  eventNames(): Array<string | symbol>;
   emit(event: string | symbol, ...args: any[]): boolean;
 }
 
+/** An unknown option name is a `TypeError` (code `'InvalidArg'`) that names it. */
 export declare function createTerminalWriter(options?: TerminalWriterOptions): TerminalWriter;

@@ -6,10 +6,11 @@
 // synchronized updates); sequences that change no cell and are safe queue up
 // to be passed through; everything else is dropped and counted, never
 // written raw.
-const { Kind, found, scanSequence, ESC } = require('./escapes.js');
+const { Kind, found, scanSequence, beginsString, ESC, CAN, SUB, BACKSLASH } = require('./escapes.js');
 const { applySgr, withLink, LINK } = require('./sgr.js');
 const { isLink, linkId } = require('./links.js');
 const { Surface, WORDS, SPACE, WIDE_CONTINUATION } = require('./surface.js');
+const { textWidth } = require('../cells/index.js');
 
 const BEL = 0x07;
 const BS = 0x08;
@@ -21,6 +22,9 @@ const DEL = 0x7f;
 const TAB_STOP = 8;
 // An unfinished sequence longer than this is dropped rather than held.
 const MAX_PENDING = 1 << 20;
+// A string (OSC, DCS, APC, PM, SOS) longer than this is dropped as it comes
+// in, and what follows is text again.
+const MAX_STRING = 1 << 16;
 const MAX_JUMP = 1000;
 
 const params = new Int32Array(16);
@@ -50,15 +54,53 @@ const MODE_AUTOWRAP = 7;
 const MODE_SYNC = 2026;
 const ALT_MODES = new Set([47, 1047, 1049]);
 const PASSED_MODES = new Set([1000, 1001, 1002, 1003, 1004, 1005, 1006, 1015, 2004]);
+// Strings passed through as they are, once checked: titles, progress,
+// notifications and shell-integration marks, printable and bounded.
+const PASSED_OSC = /^(?:[02];.*|9;4;[0-4](?:;\d{1,3})?|9;(?!4;).*|777;notify;.*|99;.*|133;[A-D](?:;.*)?)$/s;
+const MAX_PASSED_STRING = 4096;
 
 const segmenter = new Intl.Segmenter(undefined, { granularity: 'grapheme' });
+// Text is segmented a window at a time: iterating the segments of one long
+// string costs more per segment the longer the string is.
+const SEGMENT_WINDOW = 256;
+
+// The grapheme clusters of text, in order. The last cluster of a window may
+// go on past it, so the next window starts where that cluster starts.
+function* graphemes(text) {
+  let i = 0;
+  while (i < text.length) {
+    const end = i + SEGMENT_WINDOW;
+    if (end >= text.length) {
+      for (const { segment } of segmenter.segment(text.slice(i))) yield segment;
+      return;
+    }
+    let last = '';
+    let lastIndex = 0;
+    for (const { segment, index } of segmenter.segment(text.slice(i, end))) {
+      if (index > 0) yield last;
+      last = segment;
+      lastIndex = index;
+    }
+    // One cluster as long as the window (hundreds of marks) is cut there.
+    if (lastIndex === 0) {
+      yield last;
+      i = end;
+    } else {
+      i += lastIndex;
+    }
+  }
+}
 
 class ScreenModel {
   // createBuffer(width, height, screen): an rgb CellBuffer for the 'main' or
   // the 'alt' screen; onSyncEnd(): called when a synchronized update ends,
   // while the model holds exactly that frame.
-  constructor({ width, rows, createBuffer, onSyncEnd = () => {} }) {
+  constructor({ width, rows, createBuffer, onSyncEnd = () => {}, clipboard = false }) {
     this.width = width;
+    this.clipboard = clipboard;
+    // Shell-integration marks not yet drawn: the row and column each was
+    // written at, and the sequence.
+    this.marks = [];
     this.rows = rows;
     this.onSyncEnd = onSyncEnd;
     this.main = new Surface((w, h) => createBuffer(w, h, 'main'), width, rows, true);
@@ -74,14 +116,33 @@ class ScreenModel {
     this.autowrap = true;
     this.cursorVisible = true;
     this.syncOpen = false;
+    this.appSynchronized = false;
     this.saved = null;
     this.savedMain = null;
     this.passthrough = [];
     this.dropped = 0;
     this.pending = '';
+    // A string that has begun in one write and not ended yet: its pieces
+    // so far, their length, whether it is an OSC (ended by BEL too), and
+    // whether the last piece ended with an ESC.
+    this.string = null;
     this.lastUri = null;
     this.lastSurface = null;
     this.lastId = 0;
+    // A frame redrawn from the top of the screen (erased from there down)
+    // while the frame is taller than it: the screen's first row (or -1) and
+    // the height before.
+    this.redrawTop = -1;
+    this.redrawHeight = 0;
+    // Where the last frame began: the highest row it reached, or where a
+    // redraw placed it. A redraw's rows past the screen take the place of
+    // the previous frame's rows above the screen, never of rows above that.
+    this.frameTop = 0;
+    this.highest = 0;
+    this.drew = false;
+    // Set by a resize: blank rows below the cursor are not part of the frame
+    // the app draws for the new size.
+    this.trimBelow = false;
   }
 
   get inAlt() {
@@ -95,12 +156,15 @@ class ScreenModel {
   }
 
   feed(text) {
-    if (this.pending !== '') {
+    let i = 0;
+    if (this.string !== null) {
+      i = this.continueString(text, 0);
+      if (i < 0) return;
+    } else if (this.pending !== '') {
       text = this.pending + text;
       this.pending = '';
     }
     const n = text.length;
-    let i = 0;
     while (i < n) {
       const c = text.charCodeAt(i);
       if (c >= 0x20 && c !== DEL) {
@@ -116,6 +180,12 @@ class ScreenModel {
       } else if (c === ESC) {
         const end = scanSequence(text, i);
         if (end < 0) {
+          if (i + 1 < n && beginsString(text, i)) {
+            this.string = { pieces: [text.slice(i, i + 2)], length: 2, osc: text.charCodeAt(i + 1) === 0x5d, esc: false };
+            i = this.continueString(text, i + 2);
+            if (i < 0) return;
+            continue;
+          }
           if (n - i <= MAX_PENDING) this.pending = text.slice(i);
           else this.dropped++;
           return;
@@ -129,9 +199,99 @@ class ScreenModel {
     }
   }
 
+  // The string that began in an earlier write, from text[from]. Returns
+  // where the text after it starts, or -1 when all of the text is still in
+  // it. Each piece is scanned once, as it comes in.
+  continueString(text, from) {
+    const string = this.string;
+    const n = text.length;
+    let j = from;
+    if (string.esc && j < n) {
+      string.esc = false;
+      if (text.charCodeAt(j) === BACKSLASH) return this.endString(text, from, j + 1);
+      // An ESC that does not begin ST cuts the string short and begins
+      // whatever follows.
+      this.string = null;
+      this.dropped++;
+      this.feed(`\x1b${text.slice(j)}`);
+      return n;
+    }
+    for (; j < n; j++) {
+      const c = text.charCodeAt(j);
+      if (c === CAN || c === SUB) {
+        this.string = null;
+        this.dropped++;
+        return j + 1;
+      }
+      if (c === 0x07 && string.osc) return this.endString(text, from, j + 1);
+      if (c === ESC) {
+        if (j + 1 >= n) {
+          string.esc = true;
+          break;
+        }
+        if (text.charCodeAt(j + 1) === BACKSLASH) return this.endString(text, from, j + 2);
+        this.string = null;
+        this.dropped++;
+        return j;
+      }
+      if (string.length + (j - from) >= MAX_STRING) {
+        this.string = null;
+        this.dropped++;
+        return j;
+      }
+    }
+    string.pieces.push(text.slice(from, n));
+    string.length += n - from;
+    return -1;
+  }
+
+  // The string ends at text[end): followed like one that came in whole.
+  endString(text, from, end) {
+    const whole = this.string.pieces.join('') + text.slice(from, end);
+    this.string = null;
+    const length = scanSequence(whole, 0);
+    if (length === whole.length) this.sequence(whole, 0, length);
+    else this.dropped++;
+    return end;
+  }
+
   // Frame boundary: the cursor's row belongs to the frame.
   settle() {
-    if (!this.inAlt) this.height = Math.max(this.height, this.y + 1);
+    if (this.inAlt) return;
+    this.height = Math.max(this.height, this.y + 1);
+    if (this.redrawTop >= 0) this.alignRedraw();
+    else if (this.drew) this.frameTop = this.highest;
+    if (this.trimBelow) this.trimBlankRows();
+    this.redrawTop = -1;
+    this.highest = this.y;
+    this.drew = false;
+  }
+
+  // A frame redrawn from the top of the screen (as frameworks redraw one
+  // taller than the screen) is as tall as the one before, not a new one
+  // below it: its rows that ran past the screen replace the previous
+  // frame's rows above the screen, so that neither reaches the scrollback
+  // twice and the frame keeps its place after everything above it.
+  alignRedraw() {
+    const top = this.redrawTop;
+    const growth = this.height - this.redrawHeight;
+    const above = top - Math.max(this.frameTop, this.main.first);
+    // One that grew by more than the previous frame had above the screen
+    // is the same frame grown at its bottom when it begins as that one
+    // did; otherwise it also wrote new lines above the frame, and it is left
+    // as a terminal shows it, so that those reach the scrollback.
+    let shift = 0;
+    if (above > 0 && growth > 0) {
+      if (this.main.holds(this.frameTop) && this.main.sameRows(this.frameTop, top)) shift = above;
+      else if (growth <= above) shift = growth;
+    }
+    if (shift > 0) {
+      this.main.deleteRows(top - shift, shift, this.height);
+      this.height -= shift;
+      this.y -= shift;
+      if (this.saved !== null && this.saved.y >= top) this.saved.y -= shift;
+    }
+    this.frameTop = shift > 0 ? top - shift : top;
   }
 
   control(c) {
@@ -170,12 +330,15 @@ class ScreenModel {
         this.printGraphemes(text.slice(start, end));
         return;
       }
-      const col = this.putAt(this.x, text.slice(start, end), -1);
-      if (col < width) {
+      const run = text.slice(start, end);
+      const from = this.x;
+      const col = this.putAt(from, run, -1);
+      // Text that ends exactly at the right edge (a box's border) fits too.
+      if (col < width || (col === width && textWidth(run) === width - from)) {
         this.x = col;
         return;
       }
-      this.printGraphemes(text.slice(start, end));
+      this.printGraphemes(run);
       return;
     }
     // ASCII past the right edge: as much as fits, then the next line.
@@ -199,7 +362,7 @@ class ScreenModel {
   // grapheme, so that one that does not fit goes to the next line whole.
   printGraphemes(text) {
     const width = this.width;
-    for (const { segment } of segmenter.segment(text)) {
+    for (const segment of graphemes(text)) {
       const columns = this.scratch.put(0, 0, segment, 0, 0, 0);
       if (columns === 0) continue;
       if (this.x + columns > width) {
@@ -237,6 +400,7 @@ class ScreenModel {
       if (cells[base + WORDS * c] === WIDE_CONTINUATION) halves |= 1 << (c - col);
     }
     const after = surface.buffer.put(col, row, text, pen.style, pen.fg, pen.bg);
+    this.drew = true;
     if (leftHalf) this.blankHalf(base, col - 1);
     if (after > col && after < width && after - col < 32 && (halves & (1 << (after - col))) !== 0) this.blankHalf(base, after);
     this.touch();
@@ -278,6 +442,7 @@ class ScreenModel {
         this.escape(found.end - found.start === 0 ? found.final : -1);
         return;
       default:
+        // DCS, APC, PM and SOS, strings cut short or cancelled.
         this.dropped++;
     }
   }
@@ -309,13 +474,22 @@ class ScreenModel {
     const semicolon = body.indexOf(';');
     const command = semicolon < 0 ? body : body.slice(0, semicolon);
     const rest = semicolon < 0 ? '' : body.slice(semicolon + 1);
-    if ((command === '0' || command === '2') && isPrintable(rest)) {
-      this.passthrough.push(`\x1b]${command};${rest}\x1b\\`);
-    } else if (command === '52' && /^[cpqs0-7]*;[A-Za-z0-9+/=]*$/.test(rest)) {
-      // Setting the clipboard only: a query would read it back into the app's input.
-      this.passthrough.push(`\x1b]52;${rest}\x1b\\`);
-    } else {
+    const passed = `\x1b]${body}\x1b\\`;
+    if (command === '52') {
+      // Setting the clipboard only, and only when asked for: a query would
+      // read it back into the app's input, and text the app prints (a
+      // model's answer, a log line) must not fill the user's clipboard with
+      // a command to paste.
+      if (this.clipboard && /^[cpqs0-7]*;[A-Za-z0-9+/=]*$/.test(rest)) this.passthrough.push(passed);
+      else this.dropped++;
+    } else if (body.length > MAX_PASSED_STRING || !isPrintable(body) || !PASSED_OSC.test(body)) {
       this.dropped++;
+    } else if (command === '133') {
+      // A mark goes out with the row it was written at.
+      if (this.inAlt) this.dropped++;
+      else this.marks.push({ y: this.y, x: Math.min(this.x, this.width - 1), text: passed });
+    } else {
+      this.passthrough.push(passed);
     }
   }
 
@@ -336,6 +510,12 @@ class ScreenModel {
     }
     if (marker === 0 && intermediate === 0x20 && final === 0x71) {
       this.passthrough.push(whole); // cursor shape
+      return;
+    }
+    // The title stack: push (22) and pop (23) of the window and icon titles.
+    if (marker === 0 && intermediate === 0 && final === 0x74 && (params[0] === 22 || params[0] === 23) &&
+        paramCount <= 2 && (paramCount === 1 || params[1] <= 2)) {
+      this.passthrough.push(whole);
       return;
     }
     if (marker !== 0 || intermediate !== 0 || !this.cursorSequence(text, final)) this.dropped++;
@@ -400,12 +580,32 @@ class ScreenModel {
     }
   }
 
-  // Absolute rows count from the first row of the app's output; one far
-  // below the frame is kept within MAX_JUMP rows of it, so that one
-  // sequence cannot make the frame huge.
+  // Absolute rows count from the top of the screen, which shows the
+  // frame's bottom rows once the frame is taller than it (an app that
+  // redraws from the top then redraws what is shown, not rows that have
+  // gone into the scrollback). One far below the frame is kept within
+  // MAX_JUMP rows of it, so that one sequence cannot make the frame huge.
   absoluteRow(row) {
     if (this.inAlt) return row;
-    return Math.min(row, this.height + MAX_JUMP);
+    return Math.min(this.mainTop() + row, this.height + MAX_JUMP);
+  }
+
+  // The blank rows below the cursor at the bottom of the frame (a row a
+  // line feed reached for an earlier size) are dropped, so that the frame
+  // the app draws for the new size ends at the bottom of the screen.
+  trimBlankRows() {
+    this.trimBelow = false;
+    let last = this.height - 1;
+    while (last > this.y && this.main.holds(last) && this.main.isBlank(this.main.at(last))) last--;
+    this.height = last + 1;
+  }
+
+  // The screen erased from its first row down: a frame redrawn whole.
+  noteRedraw() {
+    const top = this.mainTop();
+    if (this.inAlt || this.redrawTop >= 0 || top === 0 || this.y !== top || this.x !== 0) return;
+    this.redrawTop = top;
+    this.redrawHeight = this.height;
   }
 
   moveTo(x, y) {
@@ -413,6 +613,7 @@ class ScreenModel {
     if (this.inAlt) this.y = Math.max(0, Math.min(this.rows - 1, y));
     else {
       this.y = Math.max(this.main.first, y);
+      this.highest = Math.min(this.highest, this.y);
       this.main.at(this.y);
       this.touch();
     }
@@ -420,6 +621,7 @@ class ScreenModel {
 
   // Erasing draws the background colour, so the row is part of the frame.
   eraseCells(row, from, to) {
+    this.drew = true;
     this.active.erase(row, from, to, this.pen.bg);
     this.touch();
   }
@@ -436,6 +638,7 @@ class ScreenModel {
     if (mode === 3) return; // the model keeps no scrollback
     const [first, last] = this.inAlt ? [0, this.rows] : [this.main.first, Math.max(this.height, this.y + 1)];
     if (mode === 0) {
+      this.noteRedraw();
       this.eraseLine(0);
       for (let y = this.y + 1; y < last; y++) this.active.erase(this.rowOf(y), 0, this.width, this.pen.bg);
     } else if (mode === 1) {
@@ -475,6 +678,7 @@ class ScreenModel {
   }
 
   sync(on) {
+    if (on) this.appSynchronized = true;
     const was = this.syncOpen;
     this.syncOpen = on;
     if (was && !on) this.onSyncEnd();
@@ -497,6 +701,7 @@ class ScreenModel {
   }
 
   resize(width, rows) {
+    this.trimBelow = true;
     this.width = width;
     this.rows = rows;
     this.main.resize(width, rows);

@@ -25,7 +25,8 @@ class Surface {
     // The background of the rows the app has not reached yet: a terminal
     // erasing below the cursor erases them too.
     this.fillBg = 0;
-    this.buffer = createBuffer(width, tall ? Math.max(64, 2 * rows) : rows);
+    // Room for a frame as tall as the screen redrawn below itself.
+    this.buffer = createBuffer(width, tall ? Math.max(64, 4 * rows) : rows);
     this.blankRows(0, this.buffer.height, 0);
   }
 
@@ -96,16 +97,14 @@ class Surface {
     this.regrow(width, this.tall ? Math.max(this.buffer.height, 2 * rows) : rows);
   }
 
-  // Rows [from, to) of the buffer as blank cells on background bg.
+  // Rows [from, to) of the buffer as blank cells on background bg, a row
+  // copied at a time.
   blankRows(from, to, bg) {
     const cells = this.buffer.cells;
     const stride = WORDS * this.width;
-    for (let p = from * stride; p < to * stride; p += WORDS) {
-      cells[p] = SPACE;
-      cells[p + 1] = 0;
-      cells[p + 2] = 0;
-      cells[p + 3] = bg;
-    }
+    if (stride === 0) return;
+    const blank = this.blankRow(bg);
+    for (let y = from; y < to; y++) cells.set(blank, y * stride);
   }
 
   // Columns [from, to) of buffer row y erased on background bg, as a
@@ -158,6 +157,27 @@ class Surface {
     const stride = WORDS * this.width;
     this.buffer.cells.copyWithin(0, stride, this.rows * stride);
     this.blankRows(this.rows - 1, this.rows, bg);
+  }
+
+  // Rows [r, r + n) of a tall surface taken out, the rows below moving up
+  // to row number end (the rows after it are blank already).
+  deleteRows(r, n, end) {
+    const from = Math.max(0, r - this.base);
+    const stride = WORDS * this.width;
+    const height = Math.min(this.buffer.height, Math.max(from, end - this.base));
+    n = Math.min(n, height - from);
+    this.buffer.cells.copyWithin(from * stride, (from + n) * stride, height * stride);
+    this.blankRows(height - n, height, this.fillBg);
+  }
+
+  // Whether rows a and b (row numbers, both held) hold the same cells.
+  sameRows(a, b) {
+    const stride = WORDS * this.width;
+    const cells = this.buffer.cells;
+    const p = (a - this.base) * stride;
+    const q = (b - this.base) * stride;
+    for (let i = 0; i < stride; i++) if (cells[p + i] !== cells[q + i]) return false;
+    return true;
   }
 
   // Whether row y of the buffer is all blank cells in default colours.

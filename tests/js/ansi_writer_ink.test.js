@@ -80,6 +80,7 @@ async function runBoth(app, { inkExtra = {}, resize = null, fullscreen = false }
       ({ columns, rows } = resize);
       output.resize(columns, rows);
       reference.output.resize(columns, rows, TALL);
+      reference.restart();
       resized = true;
       // Ink draws its last frame again at the new size.
       await settle();
@@ -114,6 +115,9 @@ test('Ink apps through the writer show the bottom of the frame the app drew, aft
     ['a list taller than the screen', all.tallList, {}],
     ['a transcript that grows past the screen', all.transcript, {}],
     ['<Static> output above a live line', all.staticLog, {}],
+    ['a live box under a growing <Static> log', all.logAndBox, {}],
+    ['a transcript moving into <Static>', all.staticTranscript, {}],
+    ['a chat transcript taller than the screen, one cell a frame', all.chat(60, false), {}],
     ['a spinner in 24-bit colour with CJK text', all.spinner, {}],
     ['a resize mid-run', all.list, { resize: { at: 5, columns: 90, rows: 30 } }],
     ['a list taller than the screen, resized to fewer rows', all.tallList, { resize: { at: 4, columns: 120, rows: 25 } }],

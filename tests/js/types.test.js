@@ -22,6 +22,12 @@ test('tests/types/usage.ts compiles with tsc --noEmit --strict against index.d.t
   assert.equal(r.status, 0, `tsc reported:\n${r.stdout}${r.stderr}`);
 });
 
+test('the terminal writer is taken by Ink\'s render and by log-update as their stream, without a cast', () => {
+  const r = spawnSync(TSC, ['-p', path.join(ROOT, 'tests', 'types', 'ink', 'tsconfig.json')], { cwd: ROOT, encoding: 'utf8' });
+  assert.ifError(r.error);
+  assert.equal(r.status, 0, `tsc reported:\n${r.stdout}${r.stderr}`);
+});
+
 test('the declared classes and functions are exactly the exports, of the declared kind', () => {
   const source = fs.readFileSync(DECLARATIONS, 'utf8');
   const declared = [...source.matchAll(/^export declare (class|function) (\w+)/gm)].map(([, , name]) => name);

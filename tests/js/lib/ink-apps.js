@@ -82,6 +82,83 @@ function spinner(React, { Box, Text }) {
   );
 }
 
+// <Static> lines above a live part of `live(step)` rows.
+function staticAndLive(React, { Box, Text, Static }, { statics, live }) {
+  return (step) => React.createElement(
+    Box,
+    { flexDirection: 'column' },
+    React.createElement(
+      Static,
+      { key: 'log', items: Array.from({ length: statics(step) }, (_, i) => i) },
+      (i) => React.createElement(Text, { key: i, color: i % 2 ? 'yellow' : 'cyan' }, `log line ${i}`),
+    ),
+    ...Array.from({ length: live(step) }, (_, i) => React.createElement(Text, { key: `live${i}`, bold: i === step % live(step) }, `live ${i} at step ${step}`)),
+  );
+}
+
+// A list of `length` items in a bordered box, the highlighted one (marked
+// with '>') moving one down per step; with `statics`, a <Static> log above.
+function boxedList(React, { Box, Text, Static }, length, statics = () => 0) {
+  return (step) => React.createElement(
+    Box,
+    { flexDirection: 'column' },
+    React.createElement(
+      Static,
+      { key: 'log', items: Array.from({ length: statics(step) }, (_, i) => i) },
+      (i) => React.createElement(Text, { key: i, color: 'green' }, `log line ${i} written above the box`),
+    ),
+    React.createElement(
+      Box,
+      { key: 'box', flexDirection: 'column', borderStyle: 'round' },
+      Array.from({ length }, (_, i) => React.createElement(
+        Text,
+        { key: i, color: i === step % length ? 'cyan' : undefined, inverse: i === step % length },
+        `${i === step % length ? '>' : ' '} item ${String(i).padStart(2, '0')} of the list`,
+      )),
+    ),
+  );
+}
+
+// A coding assistant's chat transcript of `messages` messages, all in the
+// live frame, under a status line whose spinner is the one cell that
+// changes per step; with `streaming`, the last message also gets a word a
+// step.
+function chat(React, { Box, Text }, messages, streaming = false) {
+  const words = 'the function reads the file and returns the parsed lines'.split(' ');
+  return (step) => React.createElement(
+    Box,
+    { flexDirection: 'column' },
+    ...Array.from({ length: messages }, (_, m) => {
+      const last = m === messages - 1;
+      const body = last && streaming
+        ? Array.from({ length: 8 + step }, (_, k) => words[k % words.length]).join(' ')
+        : `message ${m}: ${words.join(' ')} ${m % 3 === 0 ? 'and checks each of them against the schema' : ''}`;
+      return React.createElement(
+        Box,
+        { key: m, flexDirection: 'column', marginBottom: 1 },
+        React.createElement(Text, { color: m % 2 ? '#7aa2f7' : '#9ece6a', bold: true }, m % 2 ? 'assistant' : 'you'),
+        React.createElement(Text, null, body),
+      );
+    }),
+    React.createElement(Text, { key: 'status', dimColor: true }, `${SPINNER[step % SPINNER.length]} thinking`),
+  );
+}
+
+// A transcript whose finished messages move into <Static>, two a step,
+// above the message being written.
+function staticTranscript(React, { Box, Text, Static }) {
+  return (step) => React.createElement(
+    Box,
+    { flexDirection: 'column' },
+    React.createElement(
+      Static,
+      { key: 'done', items: Array.from({ length: 2 * step }, (_, i) => i) },
+      (i) => React.createElement(Text, { key: i, color: i % 2 ? '#7aa2f7' : undefined }, `${i % 2 ? 'assistant' : 'you'}: message ${i} is finished and kept`),
+    ),
+    React.createElement(Text, { key: 'live', bold: true }, `assistant: writing message ${2 * step}${'.'.repeat(step % 4)}`),
+  );
+}
+
 async function apps() {
   const { React, ink } = await loadInk();
   return {
@@ -92,7 +169,10 @@ async function apps() {
     transcript: { columns: 100, rows: 30, steps: 16, view: transcript(React, ink) },
     staticLog: { columns: 80, rows: 12, steps: 10, view: staticLog(React, ink) },
     spinner: { columns: 60, rows: 10, steps: 20, view: spinner(React, ink) },
+    staticTranscript: { columns: 100, rows: 30, steps: 16, view: staticTranscript(React, ink) },
+    logAndBox: { columns: 80, rows: 24, steps: 16, view: boxedList(React, ink, 10, (step) => step + 3) },
+    chat: (messages, streaming) => ({ columns: 120, rows: 40, steps: 12, view: chat(React, ink, messages, streaming) }),
   };
 }
 
-module.exports = { apps, loadInk };
+module.exports = { apps, loadInk, staticAndLive, boxedList };

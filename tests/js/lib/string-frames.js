@@ -102,6 +102,13 @@ class Reference {
     this.extent = 1;
   }
 
+  // After a resize the app draws its frame again for the new size: the
+  // frame is what it draws from then on, not the rows the cursor reached
+  // before.
+  restart() {
+    this.extent = 1;
+  }
+
   settle() {
     let last = this.term.rows - 1;
     while (last > 0 && !lineCells(this.term, last).some((cell) => !cell.startsWith(' /'))) last--;
