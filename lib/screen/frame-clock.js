@@ -4,6 +4,13 @@
 // the next turn of the event loop, so the events of one read still share it.
 const { performance } = require('node:perf_hooks');
 
+function checkFps(fps) {
+  if (typeof fps !== 'number' || !(fps > 0) || fps === Infinity) {
+    throw new RangeError(`Screen: fps must be a number of frames per second above 0, got ${String(fps)}`);
+  }
+  return fps;
+}
+
 class FrameClock {
   #intervalMs;
   #run;
@@ -13,7 +20,7 @@ class FrameClock {
   #stopped = false;
 
   constructor(fps, run) {
-    this.#intervalMs = 1000 / fps;
+    this.#intervalMs = 1000 / checkFps(fps);
     this.#run = run;
   }
 
@@ -48,4 +55,4 @@ class FrameClock {
   }
 }
 
-module.exports = { FrameClock };
+module.exports = { FrameClock, checkFps };
