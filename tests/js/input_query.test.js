@@ -73,10 +73,11 @@ test('keys typed during the query reach the program, and what was cut off goes o
   await new Promise(setImmediate);
   assert.deepEqual(later.map((e) => `${e.ctrl ? 'ctrl+' : ''}${e.key}`), ['ctrl+up']);
 
-  // A paste that is still coming when the answers are in: its rest is still paste, never keys.
-  const pasting = fakeTerminal(() => ['\x1b[200~first \x1b[?62c half', '']);
+  // A reply inside a paste is paste text, not the answer; a paste that is
+  // still coming when the answers are in: its rest is still paste, never keys.
+  const pasting = fakeTerminal(() => ['\x1b[200~first \x1b[?62c half', ' more\x1b[201~\x1b[?62c\x1b[200~second']);
   const answers = await queryTerminal({ input: pasting.input, output: pasting.output, timeout: 10_000 });
-  assert.deepEqual(keysOf(answers.events), ['paste first \x1b[?62c half']);
+  assert.deepEqual(keysOf(answers.events), ['paste first \x1b[?62c half more', 'paste second']);
   const rest = [];
   readInput(pasting.input, (event) => rest.push(event));
   pasting.input.write(' q\x03 and the end\x1b[201~x');
