@@ -177,8 +177,10 @@ function queryTerminal(options = {}) {
     };
     unlisten = listen(input, { data: onData, end: settle, error: settle, close: settle });
     input.resume?.();
-    if (!ask(output)) return settle();
+    // Armed first: a stream that answers inside the write settles at once,
+    // and a timer armed after that would keep the process alive for nothing.
     timer = setTimeout(settle, timeout);
+    if (!ask(output)) settle();
   });
 }
 

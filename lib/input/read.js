@@ -105,8 +105,9 @@ function readInput(stream, onEvent, options = {}) {
         resolve(query.result());
       };
       queries.push([query, settle]);
-      if (!ask(output)) return settle();
+      // Armed first, as the answers may come inside the write.
       timeoutTimer = setTimeout(settle, timeout);
+      if (!ask(output)) settle();
     });
   };
 

@@ -92,4 +92,42 @@ function watchForeignWrites(onWrite) {
   };
 }
 
-module.exports = { captureConsole, KeptOutput, watchForeignWrites, MAX_KEPT_BYTES };
+// Both watches of a screen, and the console's text kept meanwhile.
+class OutputWatch {
+  #kept = new KeptOutput();
+  #restoreConsole = null;
+  #unwatchWrites = null;
+
+  // `onConsoleText(stream, text)` is called only with `patchConsole`.
+  start({ patchConsole, onConsoleText, onForeignWrite }) {
+    if (patchConsole) this.#restoreConsole = captureConsole(onConsoleText);
+    this.#unwatchWrites = watchForeignWrites(onForeignWrite);
+  }
+
+  // Before the terminal is given back, so that nothing printed from here on
+  // is kept or repaints; what was kept is printed once it is back.
+  stop() {
+    this.#unwatchWrites?.();
+    this.#restoreConsole?.();
+    this.#unwatchWrites = null;
+    this.#restoreConsole = null;
+  }
+
+  keep(stream, text) {
+    this.#kept.add(stream, text);
+  }
+
+  take() {
+    return this.#kept.take();
+  }
+
+  printKept() {
+    try {
+      this.#kept.flush();
+    } catch {
+      // nothing left to tell it on
+    }
+  }
+}
+
+module.exports = { captureConsole, KeptOutput, watchForeignWrites, OutputWatch, MAX_KEPT_BYTES };

@@ -4,6 +4,21 @@
 // the next turn of the event loop, so the events of one read still share it.
 const { performance } = require('node:perf_hooks');
 
+// The longest delay a Node timer keeps: a longer one fires after 1 ms, so
+// a rate of less than one frame in this many ms would draw at once instead.
+const MAX_INTERVAL_MS = 2 ** 31 - 1;
+const MIN_FPS = 1000 / MAX_INTERVAL_MS;
+
+function checkFps(fps) {
+  if (typeof fps !== 'number' || !(fps > 0) || fps === Infinity) {
+    throw new RangeError(`Screen: fps must be a number of frames per second above 0, got ${String(fps)}`);
+  }
+  if (!(1000 / fps <= MAX_INTERVAL_MS)) {
+    throw new RangeError(`Screen: fps must be a number of frames per second from ${MIN_FPS} (one frame in ${MAX_INTERVAL_MS} ms) up, got ${String(fps)}`);
+  }
+  return fps;
+}
+
 class FrameClock {
   #intervalMs;
   #run;
@@ -13,7 +28,7 @@ class FrameClock {
   #stopped = false;
 
   constructor(fps, run) {
-    this.#intervalMs = 1000 / fps;
+    this.#intervalMs = 1000 / checkFps(fps);
     this.#run = run;
   }
 
@@ -48,4 +63,4 @@ class FrameClock {
   }
 }
 
-module.exports = { FrameClock };
+module.exports = { FrameClock, checkFps, MIN_FPS };

@@ -46,7 +46,7 @@ export interface ScreenOptions extends TerminalGuardOptions {
    * `CELLDELTA_SYNCHRONIZED_OUTPUT=1` says so; `=0` says no).
    */
   synchronized?: boolean | 'auto';
-  /** The most frames per second; default 60. */
+  /** The most frames per second, at least 1000 / (2^31 − 1) (one frame in the longest delay a timer keeps); default 60. */
   fps?: number;
   /** Called at the start of every frame, to draw into `screen.buffer`. */
   draw?: (screen: Screen) => void;

@@ -5,97 +5,24 @@
 // interval, places the cursor after each frame and gives the terminal back
 // on every way out.
 const { EventEmitter } = require('node:events');
-const os = require('node:os');
 const { Renderer, TerminalGuard } = require('celldelta');
-const { CellBuffer, colorDepth } = require('celldelta/cells');
+const { CellBuffer } = require('celldelta/cells');
 const { readInput } = require('celldelta/input');
+const { checkScreenOptions, guardOptions, rendererOptions, readOptions } = require('./options.js');
 const { FrameClock } = require('./frame-clock.js');
-const { HIDDEN, HIDE, DEFAULT_SHAPE, normaliseCursor, cursorAfterFrame } = require('./cursor.js');
+const { HIDDEN, HIDE, normaliseCursor, cursorAfterFrame } = require('./cursor.js');
 const { installExits, reraise } = require('./exits.js');
 const { terminalFds, detachLostTerminal, isLostTerminal } = require('./terminal.js');
-const { captureConsole, KeptOutput, watchForeignWrites } = require('./console-capture.js');
+const { OutputWatch } = require('./console-capture.js');
 const { normaliseSelection, drawSelection } = require('./selection.js');
-const features = require('./terminal-features.js');
+const { TerminalModes } = require('./terminal-modes.js');
+const { JobControl } = require('./suspend.js');
+const { isInterruptKey, isSuspendKey, setInterruptedExitCode } = require('./keys.js');
 const { InlineSurface } = require('./inline.js');
 
-const DEFAULT_FPS = 60;
-const LAYOUTS = ['basic', 'rgb'];
-const POP_KEYBOARD_FLAGS = '\x1b[<u';
 // Events the screen emits itself; an input event of one of these types is
 // not passed on under that name.
 const OWN_EVENTS = new Set(['resize', 'frame', 'lostFrame', 'suspend', 'resume', 'colorScheme', 'end', 'error', 'newListener', 'removeListener']);
-
-// The exit status of a program that Ctrl+C ended, as a shell reports one
-// that SIGINT ended (128 + 2).
-const INTERRUPTED_EXIT_CODE = 130;
-
-const isCtrl = (event, letter) =>
-  event.type === 'key' && event.key === letter && event.ctrl && !event.alt && !event.shift &&
-  !event.super && !event.meta && event.action !== 'release';
-
-const OPTION_NAMES = [
-  'mouse', 'altScreen', 'bracketedPaste', 'focusEvents', 'kittyKeyboard',
-  'layout', 'colors', 'synchronized', 'fps', 'draw', 'input', 'escapeTimeout', 'maxPasteBytes',
-  'exitOnCtrlC', 'suspendOnCtrlZ', 'patchConsole', 'inline', 'rows',
-];
-
-// A misspelt option would otherwise be ignored, as the guard's and the
-// renderer's are not.
-function refuseUnknownOptions(options) {
-  for (const name of Object.keys(options)) {
-    if (!OPTION_NAMES.includes(name)) {
-      const error = new TypeError(`Screen has no option ${JSON.stringify(name)}`);
-      error.code = 'InvalidArg';
-      throw error;
-    }
-  }
-}
-
-function checkFlag(options, name) {
-  const value = options[name] ?? true;
-  if (typeof value !== 'boolean') throw new TypeError(`Screen: ${name} must be a boolean, got ${typeof value}`);
-  return value;
-}
-
-function checkOptions({ fps = DEFAULT_FPS, draw = null, layout = 'basic', synchronized }) {
-  if (typeof fps !== 'number' || !(fps > 0) || fps === Infinity) {
-    throw new RangeError(`Screen: fps must be a number of frames per second above 0, got ${String(fps)}`);
-  }
-  if (draw !== null && typeof draw !== 'function') throw new TypeError('Screen: draw must be a function');
-  if (!LAYOUTS.includes(layout)) throw new RangeError(`Screen: layout must be 'basic' or 'rgb', got ${String(layout)}`);
-  if (![undefined, true, false, 'auto'].includes(synchronized)) {
-    throw new TypeError(`Screen: synchronized must be true, false or 'auto', got ${String(synchronized)}`);
-  }
-  return { fps, draw, layout, autoSynchronized: synchronized === 'auto' };
-}
-
-const guardOptions = ({ mouse = false, bracketedPaste = true, focusEvents = false, kittyKeyboard = 0 }, inline) =>
-  ({ mouse, altScreen: !inline, bracketedPaste, focusEvents, kittyKeyboard });
-
-// Inline: below the shell's prompt, not on the alternate screen, and
-// `altScreen: false` means the same. `rows` is the live region's height.
-function checkInline({ inline = false, altScreen = true, rows }) {
-  if (typeof inline !== 'boolean') throw new TypeError(`Screen: inline must be a boolean, got ${typeof inline}`);
-  if (typeof altScreen !== 'boolean') throw new TypeError(`Screen: altScreen must be a boolean, got ${typeof altScreen}`);
-  const isInline = inline || !altScreen;
-  if (rows !== undefined) {
-    if (!isInline) throw new TypeError('Screen: rows is an option of an inline screen');
-    if (!Number.isInteger(rows) || rows < 1 || rows > 0xffff) {
-      throw new RangeError(`Screen: rows must be an integer from 1 to 65535, got ${String(rows)}`);
-    }
-  }
-  return { inline: isInline, rows: rows ?? null };
-}
-
-// The screen owns whole rows of the terminal, so the compact encoder may
-// scroll them. Colours are what the terminal the frames go to says it shows,
-// by the same conventions the writer follows.
-function rendererOptions({ layout = 'basic', synchronized, colors }) {
-  const options = { layout, compact: true, fullWidth: true };
-  if (typeof synchronized === 'boolean') options.synchronized = synchronized;
-  options.colors = colors ?? colorDepth(process.env, process.stdout);
-  return options;
-}
 
 // The screen that has the terminal now. A second one would share its raw
 // mode and its input, and whichever ended first would take both away from
@@ -114,67 +41,72 @@ class Screen extends EventEmitter {
   #terminalFds;
   #cursor = HIDDEN;
   #selection = null;
-  #title = null;
-  #progress = null;
-  #inBandResize = false;
-  #colorSchemeUpdates = false;
   #cursorShown = false;
   #shapeSent = null;
   #drawing = false;
   #ended = false;
   #rendererOptions;
   #features = null;
-  #keyboardFlags = 0;
   #exitOnCtrlC;
-  #patchConsole;
   #suspendOnCtrlZ;
   #guardOptions;
-  #suspended = false;
-  #keepAlive = null;
   #inline = null; // the live region's writer, when inline
   #inlineRows = null;
   #inlineOptions = null;
-  #restoreConsole = null;
-  #unwatchWrites = null;
-  #kept = new KeptOutput();
+  #output = new OutputWatch();
   #repaintDue = false;
+  #modes = new TerminalModes({
+    write: (text) => this.#renderer.writeRaw(text),
+    suspended: () => this.#jobs.suspended,
+    onInBandResize: () => process.off('SIGWINCH', this.#onResize),
+  });
+
+  #jobs = new JobControl({
+    ended: () => this.#ended,
+    leave: () => this.#leaveForStop(),
+    failed: (failure) => this.#stopFailed(failure),
+    stopped: () => this.emit('suspend'),
+    enter: () => this.#enterAgain(),
+    resumed: () => this.#resumed(),
+  });
 
   constructor(options = {}) {
     super();
-    if (options === null || typeof options !== 'object') throw new TypeError('Screen: options must be an object');
-    refuseUnknownOptions(options);
-    const { fps, draw, layout, autoSynchronized } = checkOptions(options);
-    this.#exitOnCtrlC = checkFlag(options, 'exitOnCtrlC');
-    this.#patchConsole = checkFlag(options, 'patchConsole');
-    this.#suspendOnCtrlZ = checkFlag(options, 'suspendOnCtrlZ');
-    const { inline, rows: inlineRows } = checkInline(options);
+    const checked = checkScreenOptions(options);
     if (active !== null) throw new Error('Screen: another Screen is active; end() it before making a new one');
-    this.#draw = draw;
+    this.#draw = checked.draw;
+    this.#exitOnCtrlC = checked.exitOnCtrlC;
+    this.#suspendOnCtrlZ = checked.suspendOnCtrlZ;
     this.#input = options.input ?? process.stdin;
     this.#terminalFds = terminalFds();
-    this.#guardOptions = guardOptions(options, inline);
+    this.#guardOptions = guardOptions(options, checked.inline);
     this.#guard = new TerminalGuard(this.#guardOptions);
     try {
-      const { cols } = this.#guard.getSize();
-      const rows = this.#bufferRows(inline, inlineRows);
-      this.#rendererOptions = rendererOptions(options);
-      this.#renderer = new Renderer(cols, rows, this.#rendererOptions);
-      if (inline) {
-        this.#inlineRows = inlineRows;
-        this.#inlineOptions = { colors: this.#rendererOptions.colors, synchronized: this.#rendererOptions.synchronized === true };
-        this.#inline = this.#newInlineSurface();
-      }
-      this.#buffer = layout === 'basic' ? new CellBuffer(cols, rows) : new CellBuffer(cols, rows, { layout, renderer: this.#tables() });
-      this.#clock = new FrameClock(fps, () => this.#frame());
-      this.#listen(options);
+      this.#setUp(options, checked);
     } catch (error) {
       this.#leaveQuietly();
       throw error;
     }
     active = this;
-    this.#watchOutput();
-    if (autoSynchronized) this.#features = this.#askForSynchronized();
+    this.#output.start({
+      patchConsole: checked.patchConsole,
+      onConsoleText: (stream, text) => this.#onConsoleText(stream, text),
+      onForeignWrite: () => this.repaint(),
+    });
+    if (checked.autoSynchronized) this.#features = this.#askForSynchronized();
     this.requestFrame();
+  }
+
+  // Everything that lives inside the terminal once it is entered.
+  #setUp(options, { inline, inlineRows, layout, fps }) {
+    const { cols } = this.#guard.getSize();
+    const rows = this.#bufferRows(inline, inlineRows);
+    this.#rendererOptions = rendererOptions(options);
+    this.#renderer = new Renderer(cols, rows, this.#rendererOptions);
+    if (inline) this.#startInline(inlineRows);
+    this.#buffer = layout === 'basic' ? new CellBuffer(cols, rows) : new CellBuffer(cols, rows, { layout, renderer: this.#tables() });
+    this.#clock = new FrameClock(fps, () => this.#frame());
+    this.#listen(options);
   }
 
   // Inline, a region of `rows` rows, or as tall as the terminal, of which
@@ -182,6 +114,12 @@ class Screen extends EventEmitter {
   #bufferRows(inline, inlineRows) {
     const { rows } = this.#guard.getSize();
     return inline && inlineRows !== null ? Math.min(inlineRows, rows) : rows;
+  }
+
+  #startInline(inlineRows) {
+    this.#inlineRows = inlineRows;
+    this.#inlineOptions = { colors: this.#rendererOptions.colors, synchronized: this.#rendererOptions.synchronized === true };
+    this.#inline = this.#newInlineSurface();
   }
 
   #newInlineSurface() {
@@ -219,7 +157,7 @@ class Screen extends EventEmitter {
 
   // Between Ctrl+Z (or SIGTSTP) and the SIGCONT that resumes the process.
   get suspended() {
-    return this.#suspended;
+    return this.#jobs.suspended;
   }
 
   get cursor() {
@@ -263,69 +201,49 @@ class Screen extends EventEmitter {
   }
 
   get title() {
-    return this.#title;
+    return this.#modes.title;
   }
 
   // The terminal's title from before is pushed with the first title and
   // popped on every way out; null pops it now.
   set title(value) {
     this.#checkLive('title');
-    if (value === null) {
-      if (this.#title !== null && !this.#suspended) this.#renderer.writeRaw(features.POP_TITLE);
-      this.#title = null;
-      return;
-    }
-    const text = features.checkText('title', value, features.MAX_TEXT_BYTES, true);
-    if (!this.#suspended) this.#renderer.writeRaw((this.#title === null ? features.PUSH_TITLE : '') + features.titleSequence(text));
-    this.#title = text;
+    this.#modes.setTitle(value);
   }
 
   // A progress bar in the tab or taskbar, where the terminal is known to
   // draw one; false where nothing was written. Cleared on every way out.
   progress(state, percent = 0) {
     this.#checkLive('progress');
-    const sequence = features.progressSequence(state, percent);
-    if (!features.takesProgress(process.env)) return false;
-    if (!this.#suspended) this.#renderer.writeRaw(sequence);
-    this.#progress = state === 'none' ? null : sequence;
-    return true;
+    return this.#modes.progress(state, percent);
   }
 
   // A desktop notification, in the form the terminal takes; false where
   // none is known to be harmless.
   notify(text) {
     this.#checkLive('notify');
-    const sequence = features.notificationSequence(process.env, features.checkText('notify text', text, features.MAX_TEXT_BYTES, true));
-    if (sequence === null || this.#suspended) return false;
-    this.#renderer.writeRaw(sequence);
-    return true;
+    return this.#modes.notify(text);
   }
 
   // Puts text on the system clipboard through the terminal (OSC 52), which
   // may ask the user first or not take it at all: nothing comes back.
   copy(text) {
     this.#checkLive('copy');
-    const sequence = features.copySequence(process.env, features.checkText('copied text', text, features.MAX_COPY_BYTES, false));
-    if (!this.#suspended) this.#renderer.writeRaw(sequence);
+    this.#modes.copy(text);
   }
 
   // For a terminal whose answers report mode 2048: it then reports its size
   // in the input, in order with the keys, and SIGWINCH is no longer asked.
   enableInBandResize() {
     this.#checkLive('enableInBandResize');
-    if (this.#inBandResize) return;
-    this.#inBandResize = true;
-    process.off('SIGWINCH', this.#onResize);
-    if (!this.#suspended) this.#renderer.writeRaw(features.IN_BAND_RESIZE_ON);
+    this.#modes.enableInBandResize();
   }
 
   // For a terminal whose answers report mode 2031: 'colorScheme' events
   // tell the scheme now and each change.
   enableColorSchemeUpdates() {
     this.#checkLive('enableColorSchemeUpdates');
-    if (this.#colorSchemeUpdates) return;
-    this.#colorSchemeUpdates = true;
-    if (!this.#suspended) this.#renderer.writeRaw(features.COLOR_SCHEME_ON);
+    this.#modes.enableColorSchemeUpdates();
   }
 
   #checkLive(what) {
@@ -342,8 +260,8 @@ class Screen extends EventEmitter {
   }
 
   #onConsoleText(stream, text) {
-    if (this.#inline !== null && !this.#suspended) this.#inline.log(text);
-    else this.#kept.add(stream, text);
+    if (this.#inline !== null && !this.#jobs.suspended) this.#inline.log(text);
+    else this.#output.keep(stream, text);
   }
 
   // Everything asked between two frames is drawn by the one frame.
@@ -365,9 +283,7 @@ class Screen extends EventEmitter {
       throw new RangeError(`Screen: kitty keyboard flags must be an integer from 1 to 255, got ${String(flags)}`);
     }
     if (this.#ended) throw new Error('Screen: enableKittyKeyboard after end()');
-    // A second call changes the flags of the entry already pushed.
-    this.#renderer.writeRaw(this.#keyboardFlags === 0 ? `\x1b[>${flags}u` : `\x1b[=${flags};1u`);
-    this.#keyboardFlags = flags;
+    this.#modes.enableKittyKeyboard(flags);
   }
 
   // Gives the terminal back, once; throws what the guard's leave() threw.
@@ -414,27 +330,10 @@ class Screen extends EventEmitter {
     this.requestFrame();
   }
 
-  #watchOutput() {
-    if (this.#patchConsole) this.#restoreConsole = captureConsole((stream, text) => this.#onConsoleText(stream, text));
-    this.#unwatchWrites = watchForeignWrites(() => this.repaint());
-  }
-
-  // Before the terminal is given back, so that nothing printed from here on
-  // is kept or repaints; what was kept is printed once it is back.
-  #unwatchOutput() {
-    this.#unwatchWrites?.();
-    this.#restoreConsole?.();
-    this.#unwatchWrites = null;
-    this.#restoreConsole = null;
-  }
-
-  #listen({ escapeTimeout, maxPasteBytes }) {
-    const readOptions = {};
-    if (escapeTimeout !== undefined) readOptions.escapeTimeout = escapeTimeout;
-    if (maxPasteBytes !== undefined) readOptions.maxPasteBytes = maxPasteBytes;
-    this.#reader = readInput(this.#input, (event) => this.#onInput(event), readOptions);
+  #listen(options) {
+    this.#reader = readInput(this.#input, (event) => this.#onInput(event), readOptions(options));
     process.on('SIGWINCH', this.#onResize);
-    process.on('SIGTSTP', this.#onStop);
+    this.#jobs.listen();
     this.#uninstallExits = installExits({
       signal: (signal) => this.#onSignal(signal),
       exception: (error) => this.#restore({ reason: 'exception', error }),
@@ -445,28 +344,18 @@ class Screen extends EventEmitter {
   #onInput(event) {
     if (event.type === 'unknown' && this.#onReport(event.sequence)) return;
     if (event.type === 'end') this.#onInputEnd(event.error);
-    else if (this.#exitOnCtrlC && isCtrl(event, 'c')) this.#interrupt();
-    else if (this.#suspendOnCtrlZ && isCtrl(event, 'z') && this.#mayStop()) this.#suspend();
+    else if (this.#exitOnCtrlC && isInterruptKey(event)) this.#interrupt();
+    else if (this.#suspendOnCtrlZ && isSuspendKey(event) && this.#jobs.mayStop()) this.#jobs.suspend();
     else if (!OWN_EVENTS.has(event.type)) this.emit(event.type, event);
   }
 
   // The reports of the modes the screen turned on; true when it was one.
   #onReport(sequence) {
-    if (this.#inBandResize) {
-      const size = features.inBandSize(sequence);
-      if (size !== null) {
-        if (!this.#suspended && (size.cols !== this.width || size.rows !== this.height)) this.#resize(size.cols, size.rows);
-        return true;
-      }
-    }
-    if (this.#colorSchemeUpdates) {
-      const scheme = features.colorScheme(sequence);
-      if (scheme !== null) {
-        this.emit('colorScheme', scheme);
-        return true;
-      }
-    }
-    return false;
+    const report = this.#modes.report(sequence);
+    if (report === null) return false;
+    if (report.colorScheme !== undefined) this.emit('colorScheme', report.colorScheme);
+    else if (!this.#jobs.suspended) this.#resizeIfChanged(report.size);
+    return true;
   }
 
   // A terminal in raw mode ends its input only when it hangs up; any other
@@ -478,70 +367,46 @@ class Screen extends EventEmitter {
 
   // In raw mode Ctrl+C is a key, not SIGINT; the program ends as if it were
   // the signal, but through its own turn of the event loop, so that what it
-  // does on 'end' still runs. An exit code set already is the program's.
+  // does on 'end' still runs.
   #interrupt() {
     const failure = this.#restore({ reason: 'interrupt' });
-    if (process.exitCode === undefined) process.exitCode = INTERRUPTED_EXIT_CODE;
+    setInterruptedExitCode();
     if (failure) this.emit('error', failure);
   }
 
-  // A program that listens for SIGTSTP itself decides what a stop is; a
-  // system without job control signals (Windows) has no stop to make.
-  #mayStop() {
-    if (os.constants.signals.SIGTSTP === undefined) return false;
-    return process.listeners('SIGTSTP').every((listener) => listener === this.#onStop);
-  }
-
-  #onStop = () => {
-    if (this.#mayStop()) this.#suspend();
-  };
-
-  // The terminal is left as end() leaves it, for the shell, and the process
-  // stops as SIGTSTP's default action stops it: our listener is taken off so
-  // that the default is back for the signal raised. The process goes on
-  // inside kill() once continued; SIGCONT then enters again.
-  #suspend() {
-    if (this.#ended || this.#suspended) return;
-    this.#suspended = true;
+  // The terminal is left as end() leaves it, for the shell.
+  #leaveForStop() {
     this.#input.pause?.();
     this.#writeUndo();
-    const failure = this.#leaveQuietly();
-    if (failure) {
-      this.#restore({ reason: 'end' });
-      this.emit('error', failure);
-      return;
-    }
-    this.emit('suspend');
-    // Signal listeners keep no process alive, and with input paused nothing
-    // else may: the process would end as soon as it was continued.
-    this.#keepAlive = setInterval(() => {}, 0x7fffffff);
-    process.once('SIGCONT', this.#onContinue);
-    process.off('SIGTSTP', this.#onStop);
+    return this.#leaveQuietly();
+  }
+
+  #stopFailed(failure) {
+    this.#restore({ reason: 'end' });
+    this.emit('error', failure);
+  }
+
+  // False where there is no terminal to come back to (the shell went away
+  // meanwhile).
+  #enterAgain() {
     try {
-      process.kill(process.pid, 'SIGTSTP');
-    } finally {
-      if (!this.#ended) process.on('SIGTSTP', this.#onStop);
+      this.#guard = new TerminalGuard(this.#guardOptions);
+      return true;
+    } catch (error) {
+      this.#restore({ reason: 'hangup', signal: 'SIGHUP' });
+      this.emit('error', error);
+      return false;
     }
   }
 
-  #onContinue = () => {
-    if (this.#ended || !this.#suspended) return;
-    clearInterval(this.#keepAlive);
-    try {
-      this.#guard = new TerminalGuard(this.#guardOptions);
-    } catch (error) {
-      // No terminal to come back to (the shell went away meanwhile).
-      this.#restore({ reason: 'hangup', signal: 'SIGHUP' });
-      this.emit('error', error);
-      return;
-    }
-    this.#suspended = false;
+  // The terminal is entered again with all the screen had turned on.
+  #resumed() {
     this.#shapeSent = null;
     // A new region below what the shell wrote meanwhile, with what was
     // logged while the process was stopped above it.
     if (this.#inline !== null) {
       this.#inline = this.#newInlineSurface();
-      for (const [, text] of this.#kept.take()) this.#inline.log(text);
+      for (const [, text] of this.#output.take()) this.#inline.log(text);
     }
     this.#cursorShown = false;
     this.#writeRedo();
@@ -549,10 +414,9 @@ class Screen extends EventEmitter {
     this.emit('resume');
     // The size may have changed while the process was stopped, and what
     // the shell drew is on the screen now.
-    const { cols, rows } = this.#guard.getSize();
-    if (cols !== this.width || rows !== this.height) this.#resize(cols, rows);
+    this.#resizeIfChanged(this.#guard.getSize());
     this.repaint();
-  };
+  }
 
   #onSignal(signal) {
     try {
@@ -573,6 +437,10 @@ class Screen extends EventEmitter {
     this.#resize(size.cols, this.#inline === null ? size.rows : this.#bufferRows(true, this.#inlineRows));
   };
 
+  #resizeIfChanged({ cols, rows }) {
+    if (cols !== this.width || rows !== this.height) this.#resize(cols, rows);
+  }
+
   // Renderer and buffer change together or not at all. Resizing to the same
   // size still redraws everything, which repairs what the terminal did.
   #resize(width, height) {
@@ -589,19 +457,27 @@ class Screen extends EventEmitter {
     this.requestFrame();
   }
 
+  // One frame: the program draws into the buffer, the renderer or the live
+  // region writes what changed, then 'frame' is told.
   #frame() {
-    if (this.#ended || this.#suspended) return;
+    if (this.#ended || this.#jobs.suspended) return;
+    this.#runDraw();
+    if (this.#ended) return; // draw may end the screen
+    if (this.#inline === null) this.#fullScreenFrame();
+    else this.#inlineFrame();
+    this.emit('frame');
+  }
+
+  #runDraw() {
     this.#drawing = true;
     try {
       this.#draw?.(this);
     } finally {
       this.#drawing = false;
     }
-    if (this.#ended) return; // draw may end the screen
-    if (this.#inline !== null) {
-      this.#inlineFrame();
-      return;
-    }
+  }
+
+  #fullScreenFrame() {
     const renderer = this.#renderer;
     // A renderer resized to its own size forgets what it drew.
     if (this.#repaintDue) renderer.resize(renderer.width, renderer.height);
@@ -609,32 +485,34 @@ class Screen extends EventEmitter {
     // The cursor would flicker along the drawing.
     if (this.#cursorShown) renderer.writeRaw(HIDE);
     const lostBefore = renderer.lostFrames;
-    const undoSelection = this.#selection === null ? null : drawSelection(this.#buffer, this.#selection);
-    try {
-      renderer.render(this.#buffer);
-    } finally {
-      undoSelection?.();
-    }
-    const placed = cursorAfterFrame(this.#cursor, renderer.width, renderer.height, this.#shapeSent);
-    if (placed.bytes) renderer.writeRaw(placed.bytes);
-    this.#shapeSent = placed.shapeSent;
-    this.#cursorShown = placed.bytes !== '';
+    this.#withSelection(() => renderer.render(this.#buffer));
+    this.#placeCursor(renderer);
     // The renderer forgot the frame it could not write; the next one is
     // drawn whole, and the program decides when that is.
     if (renderer.lostFrames !== lostBefore) this.emit('lostFrame', { lostFrames: renderer.lostFrames });
-    this.emit('frame');
   }
 
   #inlineFrame() {
     if (this.#repaintDue) this.#inline.repaint();
     this.#repaintDue = false;
+    this.#withSelection(() => this.#inline.frame(this.#buffer, this.#inlineRows, this.#cursor));
+  }
+
+  // The selection is in the cells for the one render only.
+  #withSelection(render) {
     const undoSelection = this.#selection === null ? null : drawSelection(this.#buffer, this.#selection);
     try {
-      this.#inline.frame(this.#buffer, this.#inlineRows, this.#cursor);
+      render();
     } finally {
       undoSelection?.();
     }
-    this.emit('frame');
+  }
+
+  #placeCursor(renderer) {
+    const placed = cursorAfterFrame(this.#cursor, renderer.width, renderer.height, this.#shapeSent);
+    if (placed.bytes) renderer.writeRaw(placed.bytes);
+    this.#shapeSent = placed.shapeSent;
+    this.#cursorShown = placed.bytes !== '';
   }
 
   // Every way out comes here; only the first does anything. Returns what
@@ -643,18 +521,13 @@ class Screen extends EventEmitter {
     if (this.#ended) return null;
     this.#ended = true;
     if (active === this) active = null;
-    this.#clock?.stop();
-    this.#reader?.();
-    process.off('SIGWINCH', this.#onResize);
-    process.off('SIGTSTP', this.#onStop);
-    process.off('SIGCONT', this.#onContinue);
-    clearInterval(this.#keepAlive);
+    this.#stopListening();
     // Suspended, the terminal was given back already.
-    if (!this.#suspended) this.#writeUndo();
-    this.#unwatchOutput();
+    if (!this.#jobs.suspended) this.#writeUndo();
+    this.#output.stop();
     const failure = this.#leaveQuietly();
     // A terminal that hung up would fail the writes later, as an error event.
-    if (detail.reason !== 'hangup') this.#printKept();
+    if (detail.reason !== 'hangup') this.#output.printKept();
     this.emit('end', detail);
     // Only now: a second signal (a hangup comes from the kernel and from the
     // shell) that found no listener would end the process before the
@@ -663,22 +536,17 @@ class Screen extends EventEmitter {
     return failure;
   }
 
-  // The keyboard flags belong to the alternate screen, so they come off
-  // before leave() switches back.
+  #stopListening() {
+    this.#clock?.stop();
+    this.#reader?.();
+    process.off('SIGWINCH', this.#onResize);
+    this.#jobs.close();
+  }
+
+  // What the screen turned on comes off before leave() switches back.
   #writeUndo() {
-    // The last frame stays, the cursor below it and the pen at the default.
-    if (this.#inline !== null) {
-      try {
-        this.#inline.end();
-      } catch {
-        // leave() reports a terminal that cannot be written
-      }
-    }
-    const undo = (this.#keyboardFlags !== 0 ? POP_KEYBOARD_FLAGS : '') + (this.#shapeSent !== null ? DEFAULT_SHAPE : '') +
-      (this.#inBandResize ? features.IN_BAND_RESIZE_OFF : '') +
-      (this.#colorSchemeUpdates ? features.COLOR_SCHEME_OFF : '') +
-      (this.#progress !== null ? features.CLEAR_PROGRESS : '') +
-      (this.#title !== null ? features.POP_TITLE : '');
+    this.#endInline();
+    const undo = this.#modes.undo(this.#shapeSent !== null);
     if (!undo) return;
     try {
       this.#renderer.writeRaw(undo);
@@ -687,22 +555,20 @@ class Screen extends EventEmitter {
     }
   }
 
-  // What the screen had turned on, again after a suspend.
-  #writeRedo() {
-    const redo = (this.#keyboardFlags !== 0 ? `\x1b[>${this.#keyboardFlags}u` : '') +
-      (this.#inBandResize ? features.IN_BAND_RESIZE_ON : '') +
-      (this.#colorSchemeUpdates ? features.COLOR_SCHEME_ON : '') +
-      (this.#progress ?? '') +
-      (this.#title !== null ? features.PUSH_TITLE + features.titleSequence(this.#title) : '');
-    if (redo) this.#renderer.writeRaw(redo);
+  // The last frame stays, the cursor below it and the pen at the default.
+  #endInline() {
+    if (this.#inline === null) return;
+    try {
+      this.#inline.end();
+    } catch {
+      // leave() reports a terminal that cannot be written
+    }
   }
 
-  #printKept() {
-    try {
-      this.#kept.flush();
-    } catch {
-      // nothing left to tell it on
-    }
+  // What the screen had turned on, again after a suspend.
+  #writeRedo() {
+    const redo = this.#modes.redo();
+    if (redo) this.#renderer.writeRaw(redo);
   }
 
   #leaveQuietly() {

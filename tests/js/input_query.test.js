@@ -23,6 +23,9 @@ const NOTHING = {
 };
 const CHILD = path.join(__dirname, 'fixtures', 'query_child.js');
 
+// A timer left armed after the answers would keep the process alive for the timeout.
+const timers = () => process.getActiveResourcesInfo().filter((name) => name === 'Timeout').length;
+
 const keysOf = (events) => events.map((e) => (e.type === 'key' ? e.key : e.type === 'paste' ? `paste ${e.text}` : e.type));
 
 // A terminal made of two streams: what the program writes goes to `answer`,
@@ -44,7 +47,9 @@ test('a terminal that answers everything: the features, from one write of all th
   // The answers come cut in the middle of sequences, as a slow link delivers them.
   const cut = [ALL_ANSWERS.slice(0, 7), ALL_ANSWERS.slice(7, 61), ALL_ANSWERS.slice(61)];
   const terminal = fakeTerminal(() => cut);
+  const armed = timers();
   const result = await queryTerminal({ input: terminal.input, output: terminal.output, timeout: 10_000 });
+  assert.equal(timers(), armed, 'no timer is left once the answers are in');
   assert.deepEqual(terminal.written, [QUESTIONS]);
   assert.deepEqual(result, {
     synchronizedOutput: true, bracketedPaste: true, focusEvents: false, inBandResize: true, colorSchemeUpdates: false, graphemeClusters: true,
@@ -73,10 +78,11 @@ test('keys typed during the query reach the program, and what was cut off goes o
   await new Promise(setImmediate);
   assert.deepEqual(later.map((e) => `${e.ctrl ? 'ctrl+' : ''}${e.key}`), ['ctrl+up']);
 
-  // A paste that is still coming when the answers are in: its rest is still paste, never keys.
-  const pasting = fakeTerminal(() => ['\x1b[200~first \x1b[?62c half', '']);
+  // A reply inside a paste is paste text, not the answer; a paste that is
+  // still coming when the answers are in: its rest is still paste, never keys.
+  const pasting = fakeTerminal(() => ['\x1b[200~first \x1b[?62c half', ' more\x1b[201~\x1b[?62c\x1b[200~second']);
   const answers = await queryTerminal({ input: pasting.input, output: pasting.output, timeout: 10_000 });
-  assert.deepEqual(keysOf(answers.events), ['paste first \x1b[?62c half']);
+  assert.deepEqual(keysOf(answers.events), ['paste first \x1b[?62c half more', 'paste second']);
   const rest = [];
   readInput(pasting.input, (event) => rest.push(event));
   pasting.input.write(' q\x03 and the end\x1b[201~x');
@@ -114,7 +120,9 @@ test("readInput's own query: the answers settle it, every other event reaches on
   const terminal = fakeTerminal(() => ['x\x1b[?2004;1$y\x1b[13;2u', '\x1b]11;rgb:0/0/0\x07\x1b[?62c\x1b[?2026;1$y']);
   const events = [];
   const reader = readInput(terminal.input, (event) => events.push(event));
+  const armed = timers();
   const result = await reader.queryTerminal({ output: terminal.output, timeout: 10_000 });
+  assert.equal(timers(), armed, 'no timer is left once the answers are in');
   assert.deepEqual(result, { ...NOTHING, bracketedPaste: true, background: [0, 0, 0] });
   await new Promise(setImmediate);
   // A reply after the device attributes belongs to no question: it is the program's.

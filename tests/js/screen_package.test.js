@@ -5,6 +5,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
+const { FrameClock } = require('../../lib/screen/frame-clock.js');
 
 const ROOT = path.resolve(__dirname, '..', '..');
 const TSC = path.join(ROOT, 'node_modules', '.bin', 'tsc');
@@ -58,13 +59,22 @@ test('bad screen options are refused before the terminal is touched', () => {
   // Without a terminal the guard would throw GenericFailure: these come first.
   const script = `
     const { Screen } = require('celldelta/screen');
-    const cases = [{ fps: 0 }, { layout: 'truecolor' }, { draw: 1 }, { synchronized: 'yes' }, { synchronized: 1 }];
+    // Node fires a timer of 2^31 ms or more after 1 ms: 4e-7 fps would draw at once.
+    const cases = [{ fps: 0 }, { fps: 4e-7 }, { layout: 'truecolor' }, { draw: 1 }, { synchronized: 'yes' }, { synchronized: 1 }];
     console.log(JSON.stringify(cases.map((options) => {
       try { new Screen(options); return null; } catch (e) { return [e.name, e.message]; }
-    })));`;
+    })));
+    // The slowest rate a timer keeps passes, to the guard.
+    try { new Screen({ fps: 1000 / (2 ** 31 - 1) }); } catch (e) { console.log(JSON.stringify(e.code)); }`;
   const r = spawnSync(process.execPath, ['-e', script], { cwd: ROOT, encoding: 'utf8', stdio: ['pipe', 'pipe', 'pipe'], detached: true });
-  assert.deepEqual(JSON.parse(r.stdout), [
+  const [refused, slowest] = r.stdout.trim().split('\n').map((line) => JSON.parse(line));
+  assert.equal(slowest, 'GenericFailure');
+  // The clock refuses such a rate itself, whoever makes it.
+  assert.throws(() => new FrameClock(4e-7, () => {}), RangeError);
+  new FrameClock(1000 / (2 ** 31 - 1), () => {}).stop();
+  assert.deepEqual(refused, [
     ['RangeError', 'Screen: fps must be a number of frames per second above 0, got 0'],
+    ['RangeError', 'Screen: fps must be a number of frames per second from 4.656612875245797e-7 (one frame in 2147483647 ms) up, got 4e-7'],
     ['RangeError', "Screen: layout must be 'basic' or 'rgb', got truecolor"],
     ['TypeError', 'Screen: draw must be a function'],
     ['TypeError', "Screen: synchronized must be true, false or 'auto', got yes"],
