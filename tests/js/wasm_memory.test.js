@@ -43,7 +43,12 @@ test('an update with no memory for it fails as GenericFailure, and the next one 
     const blank = new Uint32Array(2 * width * height).fill(0x20);
     const busy = busyFrame(width, height, 1);
     const renderer = new Renderer(width, height, options);
-    const fresh = new Renderer(width, height, options);
+    // The expected update is made in an instance of its own: renderers of
+    // one instance make their updates in one shared buffer, which a busy
+    // frame drawn there would already have grown.
+    const reference = instantiate(dir);
+    const fresh = new (adaptRenderer(reference.exports.Renderer, reference.instance.exports, reference.heap))(
+      width, height, options);
     renderer.renderDiff(blank);
     fresh.renderDiff(blank);
     const expected = fresh.renderDiff(busy);
