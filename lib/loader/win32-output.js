@@ -17,7 +17,8 @@
 // the next update overwrites, and a stream may keep a chunk for later.
 // Where standard output is no console (a pipe, a file), descriptor 1 is
 // written directly as on every other platform.
-const tty = require('node:tty');
+// node:tty (and the net module under it) is loaded only on Windows: it
+// costs a few milliseconds of every load elsewhere.
 
 // The writer to use for descriptor 1: a function that takes a piece of
 // bytes (a Uint8Array, or a string) and returns how many bytes it took, or
@@ -26,7 +27,7 @@ const tty = require('node:tty');
 // blocking mode, or fail (a handle of a kind Node does not expect).
 function consoleWriter({ platform = process.platform, stream } = {}) {
   if (platform !== 'win32') return null;
-  if (stream === undefined && !tty.isatty(1)) return null;
+  if (stream === undefined && !require('node:tty').isatty(1)) return null;
   const out = stream === undefined ? process.stdout : stream;
   if (out == null || out.isTTY !== true || typeof out.write !== 'function') return null;
   // A stream that is gone or refuses takes nothing: the module then counts

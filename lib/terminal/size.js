@@ -1,7 +1,6 @@
 'use strict';
 // How many columns and rows the terminal has: asked of the terminal first,
 // and of the program "tput" when there is no terminal to ask.
-const { spawnSync } = require('node:child_process');
 const { genericFailure, OsError, osErrorNamed, osErrorOf } = require('./errors.js');
 const { kernelWindowSize } = require('./tty.js');
 
@@ -26,6 +25,8 @@ function parseTputDigits(bytes) {
 // { value } (null when it gives no number), { unstarted } with the reason
 // it could not run, or { fault } when it had to be cut short.
 function tputValue(name) {
+  // Loaded here, for the rare terminal whose size only tput knows.
+  const { spawnSync } = require('node:child_process');
   const run = spawnSync('tput', [name], {
     stdio: ['ignore', 'pipe', 'ignore'],
     maxBuffer: TPUT_OUTPUT_LIMIT,

@@ -5,7 +5,10 @@
 // asks the kernel directly; Node's streams ask through libuv, which
 // answers the same requests.
 const fs = require('node:fs');
-const tty = require('node:tty');
+// node:tty loads the net module: taken when a terminal is first asked for,
+// not with the package.
+let ttyModule;
+const tty = () => (ttyModule ??= require('node:tty'));
 const { isMainThread } = require('node:worker_threads');
 const { osErrorOf, osErrorOfStatus } = require('./errors.js');
 
@@ -22,7 +25,7 @@ function controllingTerminal() {
     return { error: osErrorOf(error) };
   }
   try {
-    controlling = new tty.ReadStream(fd);
+    controlling = new (tty().ReadStream)(fd);
   } catch (error) {
     fs.closeSync(fd);
     return { error: osErrorOf(error) };
@@ -39,7 +42,7 @@ function controllingTerminal() {
 // descriptor 0: libuv would reopen the terminal under that number, away
 // from the main thread's reader.
 function rawModeTerminal() {
-  if (isMainThread && tty.isatty(0) && process.stdin.isTTY) return { stream: process.stdin };
+  if (isMainThread && tty().isatty(0) && process.stdin.isTTY) return { stream: process.stdin };
   return controllingTerminal();
 }
 
@@ -88,7 +91,7 @@ function windowSize(stream) {
 // Standard output's terminal first, then the controlling terminal. The
 // error is why the controlling terminal could not be opened, if it could not.
 function kernelWindowSize() {
-  if (isMainThread && tty.isatty(1) && process.stdout.isTTY) {
+  if (isMainThread && tty().isatty(1) && process.stdout.isTTY) {
     const size = windowSize(process.stdout);
     if (size) return { size };
   }
