@@ -67,9 +67,19 @@ class InlineRegion {
     this.writer.flush();
   }
 
-  // Every cell of the region drawn again (after something else wrote).
+  // Every cell of the region drawn again (after something else wrote);
+  // the lines logged above it, which may have moved since, are left alone.
   repaint() {
-    this.writer.repaint();
+    const writer = this.writer;
+    writer.flush();
+    const above = writer._live - this.lines;
+    if (above <= 0) {
+      writer.repaint();
+      return;
+    }
+    writer._prime(writer._top, above);
+    writer._dirty = true;
+    writer.flush();
   }
 
   // The last frame stays, the cursor below it, the pen at the default,
