@@ -3,8 +3,9 @@
 // The inline screen's live region: bytes per frame and per logged line, and
 // CPU per frame, on three small apps (a status line with a counter and a
 // progress bar, a prompt being typed into with the cursor shown, and a log
-// of styled lines above a live status), each as the screen draws it, row
-// text through the writer's machinery. Medians over the steps of one run.
+// of styled lines above a live status, then a repaint under them), each as
+// the screen draws it, row text through the writer's machinery. Medians over
+// the steps of one run.
 //
 //   node bench/js/inline-screen-bench.js [path of the inline surface module]
 const path = require('node:path');
@@ -88,8 +89,12 @@ function logged() {
     inline.frame(buffer, null, HIDDEN);
     frameSizes.push(bytes(from));
   }
+  // A repaint, with the screen full of logged lines above the region.
+  const from = sent.length;
+  inline.repaint();
+  const repaint = bytes(from);
   inline.end();
-  return { line: median(lines), overLine: median(over), frame: median(frameSizes) };
+  return { line: median(lines), overLine: median(over), frame: median(frameSizes), repaint };
 }
 
 const counter = frames(status, () => HIDDEN);
@@ -105,3 +110,4 @@ console.log(`  status frame (counter, bar):  ${counter.bytes} B/frame, ${counter
 console.log(`  prompt frame (cursor shown):  ${prompt.bytes} B/frame, ${prompt.micros.toFixed(1)} µs/frame`);
 console.log(`  logged line:                   ${log.line} B/line (${log.overLine} B beyond the line, screen full)`);
 console.log(`  status frame after a line:     ${log.frame} B/frame`);
+console.log(`  repaint under logged lines:    ${log.repaint} B`);
