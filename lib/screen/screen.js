@@ -99,25 +99,25 @@ class Screen extends EventEmitter {
 
   // Everything that lives inside the terminal once it is entered.
   #setUp(options, { inline, inlineRows, layout, fps }) {
-    const { cols } = this.#guard.getSize();
-    const rows = this.#bufferRows(inline, inlineRows);
+    const { cols, rows: terminalRows } = this.#guard.getSize();
+    this.#inlineRows = inlineRows;
+    const rows = this.#heightFor(terminalRows);
     this.#rendererOptions = rendererOptions(options);
     this.#renderer = new Renderer(cols, rows, this.#rendererOptions);
-    if (inline) this.#startInline(inlineRows);
+    if (inline) this.#startInline();
     this.#buffer = layout === 'basic' ? new CellBuffer(cols, rows) : new CellBuffer(cols, rows, { layout, renderer: this.#tables() });
     this.#clock = new FrameClock(fps, () => this.#frame());
     this.#listen(options);
   }
 
-  // Inline, a region of `rows` rows, or as tall as the terminal, of which
-  // the rows the app draws are shown.
-  #bufferRows(inline, inlineRows) {
-    const { rows } = this.#guard.getSize();
-    return inline && inlineRows !== null ? Math.min(inlineRows, rows) : rows;
+  // The buffer's height on a terminal of `rows` rows: inline, a region of
+  // `rows` rows at most, however the size became known, or as tall as the
+  // terminal, of which the rows the app draws are shown.
+  #heightFor(rows) {
+    return this.#inlineRows === null ? rows : Math.min(this.#inlineRows, rows);
   }
 
-  #startInline(inlineRows) {
-    this.#inlineRows = inlineRows;
+  #startInline() {
     this.#inlineOptions = { colors: this.#rendererOptions.colors, synchronized: this.#rendererOptions.synchronized === true };
     this.#inline = this.#newInlineSurface();
   }
@@ -434,11 +434,12 @@ class Screen extends EventEmitter {
     } catch {
       return; // the terminal is going away; its hangup ends the screen
     }
-    this.#resize(size.cols, this.#inline === null ? size.rows : this.#bufferRows(true, this.#inlineRows));
+    this.#resize(size.cols, this.#heightFor(size.rows));
   };
 
   #resizeIfChanged({ cols, rows }) {
-    if (cols !== this.width || rows !== this.height) this.#resize(cols, rows);
+    const height = this.#heightFor(rows);
+    if (cols !== this.width || height !== this.height) this.#resize(cols, height);
   }
 
   // Renderer and buffer change together or not at all. Resizing to the same
@@ -492,10 +493,12 @@ class Screen extends EventEmitter {
     if (renderer.lostFrames !== lostBefore) this.emit('lostFrame', { lostFrames: renderer.lostFrames });
   }
 
+  // A repaint comes after the frame, so that the region it draws whole is
+  // the one now due.
   #inlineFrame() {
+    this.#withSelection(() => this.#inline.frame(this.#buffer, this.#inlineRows, this.#cursor));
     if (this.#repaintDue) this.#inline.repaint();
     this.#repaintDue = false;
-    this.#withSelection(() => this.#inline.frame(this.#buffer, this.#inlineRows, this.#cursor));
   }
 
   // The selection is in the cells for the one render only.

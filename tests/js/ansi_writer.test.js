@@ -500,3 +500,35 @@ test('the inline region under an inline screen: lines logged above a live region
   // (scrolling and inserting, and the cursor hidden on its way and shown after)
   assert.ok(sizes.slice(5).every((size) => size <= line + 45), `bytes per logged line: ${sizes}`);
 });
+
+test('the inline region shows the cursor where it is placed, through lines logged above it, and ends below its frame at once', async () => {
+  const { InlineRegion } = require('../../lib/ansi/inline-region.js');
+  const real = emulator(30, 6);
+  await write(real, '$ run\r\n');
+  const output = new EmulatorOutput(real);
+  const region = new InlineRegion({ output, colors: 'truecolor' });
+  const shows = async () => {
+    await output.done;
+    const buffer = real.buffer.active;
+    const rows = screenLines(real).map((cells) => cells.map((cell) => cell[0]).join('')).filter(Boolean);
+    return { rows, x: buffer.cursorX, y: buffer.cursorY, hidden: real._core.coreService.isCursorHidden };
+  };
+  const hint = 'hint: tab completes';
+  // [region text, cursor, what the terminal shows after it]
+  const STEPS = [
+    ['name: ab', { x: 8, y: 0 }, { rows: ['$ run', 'name: ab', hint], x: 8, y: 1, hidden: false }],
+    ['log', null, { rows: ['$ run', 'checked', 'name: ab', hint], x: 8, y: 2, hidden: false }],
+    ['name: abc', { x: 9, y: 7 }, { rows: ['$ run', 'checked', 'name: abc', hint], x: 9, y: 3, hidden: false }],
+    ['done', null, { rows: ['$ run', 'checked', 'done'], x: 4, y: 2, hidden: true }],
+  ];
+  for (const [text, cursor, expected] of STEPS) {
+    if (text === 'log') region.log('\x1b[1mchecked\x1b[m');
+    else region.draw(text === 'done' ? text : `${text}\n${hint}`, cursor);
+    region.flush();
+    assert.deepEqual(await shows(), expected, text);
+  }
+  const writes = output.writes.length;
+  region.end();
+  assert.ok(output.writes.length > writes, 'written before end() returns');
+  assert.deepEqual(await shows(), { rows: ['$ run', 'checked', 'done'], x: 0, y: 3, hidden: false });
+});

@@ -418,6 +418,35 @@ test('an inline screen draws below the shell\'s output, logs above itself into t
   }
 });
 
+test('an inline screen repaints its region only, and one of `rows` rows keeps that height on an in-band size report', async () => {
+  const session = start('inline', ['rows'], { cols: 30, rows: 10 });
+  const press = async (key, entry = 'done') => {
+    const count = session.log().filter((logged) => logged[entry] !== undefined).length;
+    session.type(key);
+    await session.waitFor(`key ${key}`, () => session.log().filter((logged) => logged[entry] !== undefined).length > count);
+  };
+  await session.waitForText('live 0 at 30');
+  await press('l');
+  await session.waitForText('console 1');
+  // The lines logged above stay where the terminal has them: what else
+  // wrote to the terminal may have moved them.
+  const from = session.output.length;
+  await press('p', 'repainted');
+  await session.waitFor('the region drawn whole', () => session.output.slice(from).includes('styled to the end'));
+  const repaint = session.output.slice(from);
+  for (const logged of ['logged 1', 'console 1', 'before']) assert.ok(!repaint.includes(logged), `${logged} drawn again: ${JSON.stringify(repaint)}`);
+  assert.ok(repaint.includes('live 2 at 30'), `the frame of the repaint, whole: ${JSON.stringify(repaint)}`);
+  await press('r');
+  session.resize(36, 12);
+  session.type('\x1b[48;12;36;240;432t');
+  await session.waitForText('live 3 at 36');
+  await press('q', 'end');
+  const result = await session.finish();
+  assert.deepEqual(result.log.filter((entry) => entry.height || entry.resize), [{ height: 3 }, { resize: { width: 36, height: 3 } }]);
+  assert.deepEqual(session.lines().filter((line) => line.trim()).slice(-4).map((line) => line.trimEnd()),
+    ['console 1', 'live 3 at 36', 'styled to the end', 'after the end']);
+});
+
 test("synchronized: 'auto' wraps updates in mode 2026 only where the answers say so", async (t) => {
   const { CELLDELTA_SYNCHRONIZED_OUTPUT: _, ...quiet } = process.env;
   const BEGIN = '\x1b[?2026h';

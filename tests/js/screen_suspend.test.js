@@ -73,12 +73,18 @@ test('in a pseudo-terminal: Ctrl+Z and SIGTSTP stop the program with the termina
   }
 });
 
-test('inline, in a pseudo-terminal: Ctrl+Z leaves the last frame; fg draws a new region below the shell\'s lines', async () => {
-  const shell = await suspendAndResume(PtyShell, ctrlZ, 'inline');
-  const text = await shell.history();
-  const order = ['resumed 0', 'Stopped', 'stty -g > during', 'fg', 'resumed 1'].map((part) => text.indexOf(part));
-  assert.deepEqual([...order].sort((a, b) => a - b), order, `in order on the screen:\n${text}`);
-  assert.ok(order.every((at) => at >= 0), text);
+test('inline, in a pseudo-terminal: Ctrl+Z leaves the last frame; fg draws a new region below the shell\'s lines, as tall as before', async (t) => {
+  // [mode, the region's height in a pane of 12 rows]
+  for (const [mode, height] of [['inline', 12], ['inline-rows', 3]]) {
+    await t.test(mode, async () => {
+      const shell = await suspendAndResume(PtyShell, ctrlZ, mode);
+      const text = await shell.history();
+      const parts = [`resumed 0 at 50x${height}`, 'Stopped', 'stty -g > during', 'fg', `resumed 1 at 50x${height}`];
+      const order = parts.map((part) => text.indexOf(part));
+      assert.deepEqual([...order].sort((a, b) => a - b), order, `in order on the screen:\n${text}`);
+      assert.ok(order.every((at) => at >= 0), text);
+    });
+  }
 });
 
 test('in tmux: Ctrl+Z stops the program, fg resumes it', { skip: HAS_TMUX ? false : 'tmux is not installed' }, async () => {
