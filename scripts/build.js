@@ -4,6 +4,9 @@
 //   node scripts/build.js             Release build in build/ (the module, tests, benchmarks)
 //   node scripts/build.js --tests     the same, failing unless the native tests and benchmarks build too
 //   node scripts/build.js --sanitize  AddressSanitizer + UBSan build of the native tests in build-sanitize/
+//   node scripts/build.js --once      the Release build only where there is none yet, its output on
+//                                     stderr (what `npm run demo` runs first in a fresh clone, so that
+//                                     the demo's own output, piped, stays the demo's)
 // The same command builds the module from source in an installed package,
 // where no prebuilt binary fits: `node <package>/scripts/build.js`. The
 // package ships no install script, so nothing runs on install; the Node-API
@@ -19,6 +22,8 @@ const path = require('node:path');
 const root = path.resolve(__dirname, '..');
 const args = new Set(process.argv.slice(2));
 const sanitize = args.has('--sanitize');
+const once = args.has('--once');
+if (once && fs.existsSync(path.join(root, 'build', 'Release', 'celldelta.node'))) process.exit(0);
 
 const CMAKE_MINIMUM = [3, 25];
 const GET_CMAKE = 'Debian 12, Ubuntu 24.04: sudo apt-get install cmake; elsewhere: pip install cmake';
@@ -104,7 +109,8 @@ function checkCompiler() {
 }
 
 function run(cmakeArgs) {
-  const result = spawnSync('cmake', cmakeArgs, { cwd: root, stdio: 'inherit' });
+  const stdio = once ? ['ignore', process.stderr, process.stderr] : 'inherit';
+  const result = spawnSync('cmake', cmakeArgs, { cwd: root, stdio });
   if (result.error) fail(`cannot run cmake (${result.error.message})`);
   if (result.status !== 0) process.exit(result.status ?? 1);
 }

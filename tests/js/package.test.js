@@ -83,6 +83,14 @@ function toolDir(dir, tools) {
   return dir;
 }
 
+// The npm that came with this machine's Node, where it is another than npm 12.
+function systemNpm() {
+  const found = which('npm');
+  if (found === undefined) return [];
+  const cli = fs.realpathSync(found);
+  return cli.endsWith('npm-cli.js') && cli !== npm12() ? [cli] : [];
+}
+
 function which(name) {
   const r = spawnSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' });
   return r.status === 0 ? r.stdout.trim() : undefined;
@@ -170,6 +178,8 @@ test('the packed package installs with npm 12 and no build tools, and works at o
   // [manager, its script, arguments that add the tarball, options for node to find packages]
   const managers = [
     ['pnpm', pnpm(), ['add', tarball], []],
+    // npm 11 warns about any lifecycle script of a package it installs.
+    ...systemNpm().map((cli) => ['npm on PATH', cli, ['install', tarball, '--no-audit', '--no-fund', '--prefer-offline'], []]),
     // Plug'n'Play, yarn's default: node finds packages through .pnp.cjs.
     ['yarn', yarn(), ['add', `celldelta@file:${tarball}`], ['--require', './.pnp.cjs']],
   ];
