@@ -82,7 +82,8 @@ class Surface {
     const next = this.createBuffer(width, height);
     this.width = width;
     this.buffer = next;
-    this.blankRows(0, height, this.fillBg);
+    // A new buffer comes blank on the default background.
+    if (this.fillBg !== 0) this.blankRows(0, height, this.fillBg);
     for (let y = 0; y < Math.min(height, old.height); y++) {
       next.cells.set(old.cells.subarray(WORDS * y * oldWidth, WORDS * (y * oldWidth + keep)), WORDS * y * width);
       // A wide character cut by a narrower edge goes whole.
