@@ -400,7 +400,10 @@ class ScreenModel {
     else if (this.drew) this.frameTop = this.highest;
     this.endFrame(this.trimBelow ? 0 : shift, maxRow);
     if (this.trimBelow) this.trimBlankRows();
+    // Only a redraw under way has a height before it; none left over, so
+    // that the state after every frame compares alike.
     this.redrawTop = -1;
+    this.redrawHeight = 0;
     this.highest = this.y;
     this.drew = false;
   }
