@@ -11,6 +11,7 @@ const { applySgr, withLink, LINK } = require('./sgr.js');
 const { isLink, linkId } = require('./links.js');
 const { Surface, WORDS, SPACE, WIDE_CONTINUATION } = require('./surface.js');
 const { textWidth } = require('../cells/index.js');
+const { snapshot, sameState, restore, commonPrefix, lastCheckpoint } = require('./frame-replay.js');
 
 const BEL = 0x07;
 const BS = 0x08;
@@ -26,6 +27,8 @@ const MAX_PENDING = 1 << 20;
 // in, and what follows is text again.
 const MAX_STRING = 1 << 16;
 const MAX_JUMP = 1000;
+// A frame longer than this is not kept for the next one to resume in.
+const MAX_KEPT_FRAME = 1 << 22;
 
 const params = new Int32Array(16);
 let paramCount = 0;
@@ -104,6 +107,7 @@ class ScreenModel {
     this.rows = rows;
     this.onSyncEnd = onSyncEnd;
     this.main = new Surface((w, h) => createBuffer(w, h, 'main'), width, rows, true);
+    this.main.beforeDrop = () => this.materialize();
     this.alt = new Surface((w, h) => createBuffer(w, h, 'alt'), width, rows, false);
     this.active = this.main;
     this.scratch = createBuffer(8, 1, 'main');
@@ -143,6 +147,17 @@ class ScreenModel {
     // Set by a resize: blank rows below the cursor are not part of the frame
     // the app draws for the new size.
     this.trimBelow = false;
+    // The frame being parsed (its text and checkpoints), the last redraw
+    // frame as a record to resume in, and, after resuming, the rows of the
+    // common text that were not written again: { top, yc, frameTop }.
+    this.frame = null;
+    this.record = null;
+    this.skip = null;
+    // Whether a cell changed in this frame; the lowest row the cursor
+    // reached since the last checkpoint; OSC 8 links followed.
+    this.modified = false;
+    this.segMin = 0;
+    this.links = 0;
   }
 
   get inAlt() {
@@ -156,14 +171,128 @@ class ScreenModel {
   }
 
   feed(text) {
-    let i = 0;
+    if (text === '') return;
+    if (this.frame === null) this.beginFrame();
+    const frame = this.frame;
+    const offset = frame.length;
+    frame.length += text.length;
+    if (frame.length <= MAX_KEPT_FRAME) {
+      frame.chunks.push(text);
+      frame.starts.push(offset);
+    }
+    if (frame.match) {
+      const record = this.record;
+      frame.match = false;
+      if (!this.modified && this.pending === '' && this.string === null && !this.inAlt) {
+        const common = commonPrefix(record.chunks, record.starts, offset, text);
+        const index = common > 0 ? lastCheckpoint(record.checkpoints, offset, offset + common) : -1;
+        const resumed = index >= 0 ? record.checkpoints[index] : null;
+        if (resumed !== null && this.canResume(resumed, record)) {
+          this.resume(index, record);
+          this.parse(text, resumed.offset - offset, resumed.offset);
+          return;
+        }
+        frame.match = common === text.length;
+      }
+    }
+    this.parse(text, 0, offset);
+  }
+
+  // A frame begins: the state it starts from, and whether it starts as
+  // the recorded one did.
+  beginFrame() {
+    const pre = snapshot(this);
+    const clean = this.pending === '' && this.string === null;
+    this.frame = {
+      pre, clean, chunks: [], starts: [], length: 0, checkpoints: [],
+      match: clean && this.record !== null && sameState(pre, this.record.pre),
+      passthrough: this.passthrough.length, marks: this.marks.length, dropped: this.dropped, links: this.links,
+    };
+    this.modified = false;
+    this.segMin = this.y;
+  }
+
+  canResume(checkpoint, record) {
+    const { state } = checkpoint;
+    return this.main.holds(record.maxRow) && state.base === this.main.base && state.frameTop >= this.main.first &&
+      state.redrawTop > state.frameTop && checkpoint.y > state.redrawTop && this.main.holds(state.frameTop);
+  }
+
+  // The state the recorded frame had at the checkpoint; its rows above the
+  // checkpoint's row are the previous frame's, which the redraw replaces
+  // row for row when the frame settles.
+  resume(index, record) {
+    const checkpoint = record.checkpoints[index];
+    restore(this, checkpoint.state);
+    const kept = record.checkpoints.slice(0, index);
+    kept.push({ ...checkpoint });
+    this.frame.checkpoints = kept;
+    this.segMin = checkpoint.y;
+    this.skip = { top: checkpoint.state.redrawTop, yc: checkpoint.y, frameTop: checkpoint.state.frameTop };
+  }
+
+  // The rows the resumed frame did not write, written: the state is then
+  // that of a frame parsed whole.
+  materialize() {
+    const skip = this.skip;
+    if (skip === null) return;
+    this.skip = null;
+    const main = this.main;
+    const rows = skip.yc - skip.top;
+    main.at(skip.yc - 1);
+    const stride = WORDS * this.width;
+    const from = main.at(skip.frameTop);
+    const to = main.at(skip.top);
+    main.cells.copyWithin(to * stride, from * stride, (from + rows) * stride);
+  }
+
+  // A new row reached by a line feed in a redraw: the state there is kept,
+  // when the text before it changed nothing but the model's own rows.
+  checkpoint(offset) {
+    const frame = this.frame;
+    if (frame === null || frame.length > MAX_KEPT_FRAME || this.inAlt || this.y < this.redrawHeight || this.x !== 0) return;
+    if (this.passthrough.length !== frame.passthrough || this.marks.length !== frame.marks ||
+        this.dropped !== frame.dropped || this.links !== frame.links || this.main.base !== frame.pre.base) return;
+    const { checkpoints } = frame;
+    if (checkpoints.length > 0) checkpoints[checkpoints.length - 1].segMin = this.segMin;
+    checkpoints.push({ offset, state: snapshot(this), y: this.y, segMin: this.y, resumable: false });
+    this.segMin = this.y;
+  }
+
+  // The frame ends: kept as the record when it was a redraw that took the
+  // place of the frame before it row for row.
+  endFrame(shift, maxRow) {
+    const frame = this.frame;
+    // A boundary with nothing fed since the last one changes nothing.
+    if (frame === null) return;
+    this.frame = null;
+    this.record = null;
+    if (!frame.clean || shift <= 0 || frame.length > MAX_KEPT_FRAME) return;
+    const { checkpoints } = frame;
+    if (checkpoints.length === 0 || shift !== checkpoints[0].state.redrawTop - frame.pre.frameTop) return;
+    checkpoints[checkpoints.length - 1].segMin = this.segMin;
+    // A checkpoint can be resumed from when nothing after it went above its row.
+    let lowest = Infinity;
+    for (let k = checkpoints.length - 1; k >= 0; k--) {
+      lowest = Math.min(lowest, checkpoints[k].segMin);
+      checkpoints[k].resumable = lowest >= checkpoints[k].y;
+    }
+    this.record = { pre: frame.pre, chunks: frame.chunks, starts: frame.starts, checkpoints, maxRow };
+  }
+
+  // Text from text[start]; offset: where text[start] is in the frame's
+  // text, or -1 for text that is not (no checkpoints in it).
+  parse(text, start, offset) {
+    let i = start;
     if (this.string !== null) {
-      i = this.continueString(text, 0);
+      i = this.continueString(text, start);
       if (i < 0) return;
     } else if (this.pending !== '') {
+      if (offset >= 0) offset -= this.pending.length;
       text = this.pending + text;
       this.pending = '';
     }
+    const base = offset < 0 ? -1 : offset - start;
     const n = text.length;
     while (i < n) {
       const c = text.charCodeAt(i);
@@ -193,8 +322,10 @@ class ScreenModel {
         this.sequence(text, i, end);
         i = end;
       } else {
+        const height = this.height;
         this.control(c);
         i++;
+        if (c === LF && this.height > height && this.redrawTop >= 0 && base >= 0) this.checkpoint(base + i);
       }
     }
   }
@@ -213,7 +344,7 @@ class ScreenModel {
       // whatever follows.
       this.string = null;
       this.dropped++;
-      this.feed(`\x1b${text.slice(j)}`);
+      this.parse(`\x1b${text.slice(j)}`, 0, -1);
       return n;
     }
     for (; j < n; j++) {
@@ -257,12 +388,22 @@ class ScreenModel {
 
   // Frame boundary: the cursor's row belongs to the frame.
   settle() {
-    if (this.inAlt) return;
+    if (this.inAlt) {
+      this.frame = null;
+      this.record = null;
+      return;
+    }
     this.height = Math.max(this.height, this.y + 1);
-    if (this.redrawTop >= 0) this.alignRedraw();
+    const maxRow = this.height - 1;
+    let shift = 0;
+    if (this.redrawTop >= 0) shift = this.skip !== null ? this.alignResumed() : this.alignRedraw();
     else if (this.drew) this.frameTop = this.highest;
+    this.endFrame(this.trimBelow ? 0 : shift, maxRow);
     if (this.trimBelow) this.trimBlankRows();
+    // Only a redraw under way has a height before it; none left over, so
+    // that the state after every frame compares alike.
     this.redrawTop = -1;
+    this.redrawHeight = 0;
     this.highest = this.y;
     this.drew = false;
   }
@@ -292,6 +433,35 @@ class ScreenModel {
       if (this.saved !== null && this.saved.y >= top) this.saved.y -= shift;
     }
     this.frameTop = shift > 0 ? top - shift : top;
+    return shift;
+  }
+
+  // alignRedraw for a resumed frame, whose rows above the checkpoint's are
+  // the previous frame's where the redraw puts them: only the rows parsed
+  // after it move up. Anything else is the frame parsed whole.
+  alignResumed() {
+    const { top, yc, frameTop } = this.skip;
+    const shift = top - frameTop;
+    const end = this.height;
+    const heightBefore = this.redrawHeight;
+    if (this.redrawTop !== top || this.frameTop !== frameTop || end - heightBefore <= 0 || shift <= 0 ||
+        frameTop < this.main.first || !this.main.holds(frameTop)) {
+      this.materialize();
+      return this.alignRedraw();
+    }
+    this.skip = null;
+    const main = this.main;
+    main.at(end - 1);
+    const stride = WORDS * this.width;
+    const at = (r) => r - main.base;
+    main.cells.copyWithin(at(yc - shift) * stride, at(yc) * stride, at(end) * stride);
+    if (end - shift < heightBefore) main.blankRows(at(end - shift), at(heightBefore), main.fillBg);
+    main.blankRows(at(Math.max(yc, end - shift)), at(end), main.fillBg);
+    this.height -= shift;
+    this.y -= shift;
+    if (this.saved !== null && this.saved.y >= top) this.saved.y -= shift;
+    this.frameTop = frameTop;
+    return shift;
   }
 
   control(c) {
@@ -401,6 +571,7 @@ class ScreenModel {
     }
     const after = surface.buffer.put(col, row, text, pen.style, pen.fg, pen.bg);
     this.drew = true;
+    this.modified = true;
     if (leftHalf) this.blankHalf(base, col - 1);
     if (after > col && after < width && after - col < 32 && (halves & (1 << (after - col))) !== 0) this.blankHalf(base, after);
     this.touch();
@@ -461,6 +632,7 @@ class ScreenModel {
 
   osc(text, start, end) {
     if (isLink(text, start, end)) {
+      this.links++;
       const uri = text.slice(start, end);
       if (uri !== this.lastUri || this.active !== this.lastSurface) {
         this.lastUri = uri;
@@ -614,6 +786,8 @@ class ScreenModel {
     else {
       this.y = Math.max(this.main.first, y);
       this.highest = Math.min(this.highest, this.y);
+      if (this.y < this.segMin) this.segMin = this.y;
+      if (this.skip !== null && this.y < this.skip.yc) this.materialize();
       this.main.at(this.y);
       this.touch();
     }
@@ -622,6 +796,7 @@ class ScreenModel {
   // Erasing draws the background colour, so the row is part of the frame.
   eraseCells(row, from, to) {
     this.drew = true;
+    this.modified = true;
     this.active.erase(row, from, to, this.pen.bg);
     this.touch();
   }
@@ -636,6 +811,11 @@ class ScreenModel {
 
   eraseDisplay(mode) {
     if (mode === 3) return; // the model keeps no scrollback
+    this.modified = true;
+    if (mode !== 0) {
+      this.materialize();
+      this.segMin = -Infinity;
+    }
     const [first, last] = this.inAlt ? [0, this.rows] : [this.main.first, Math.max(this.height, this.y + 1)];
     if (mode === 0) {
       this.noteRedraw();
@@ -686,6 +866,9 @@ class ScreenModel {
 
   switchScreen(on, mode) {
     if (on === this.inAlt) return;
+    this.materialize();
+    this.modified = true;
+    this.segMin = -Infinity;
     if (on) {
       this.settle();
       this.savedMain = { x: this.x, y: this.y };
@@ -701,6 +884,11 @@ class ScreenModel {
   }
 
   resize(width, rows) {
+    this.materialize();
+    this.record = null;
+    if (this.frame !== null) this.frame.match = false;
+    this.modified = true;
+    this.segMin = -Infinity;
     this.trimBelow = true;
     this.width = width;
     this.rows = rows;

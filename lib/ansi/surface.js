@@ -22,6 +22,7 @@ class Surface {
     this.tall = tall;
     this.base = 0; // the row number of buffer row 0
     this.floor = 0; // rows below this number may be dropped
+    this.beforeDrop = () => {}; // called before rows are dropped
     // The background of the rows the app has not reached yet: a terminal
     // erasing below the cursor erases them too.
     this.fillBg = 0;
@@ -63,6 +64,7 @@ class Surface {
     const drop = Math.min(Math.max(this.floor, r - MAX_ROWS_ABOVE) - this.base, this.buffer.height);
     // Rows may be dropped below the floor, and any row too far above r.
     if (drop > 0) {
+      this.beforeDrop();
       const stride = WORDS * this.width;
       const cells = this.buffer.cells;
       cells.copyWithin(0, drop * stride);
@@ -80,7 +82,8 @@ class Surface {
     const next = this.createBuffer(width, height);
     this.width = width;
     this.buffer = next;
-    this.blankRows(0, height, this.fillBg);
+    // A new buffer comes blank on the default background.
+    if (this.fillBg !== 0) this.blankRows(0, height, this.fillBg);
     for (let y = 0; y < Math.min(height, old.height); y++) {
       next.cells.set(old.cells.subarray(WORDS * y * oldWidth, WORDS * (y * oldWidth + keep)), WORDS * y * width);
       // A wide character cut by a narrower edge goes whole.

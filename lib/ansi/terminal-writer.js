@@ -471,8 +471,7 @@ class TerminalWriter extends Writable {
     const next = main.view(this._top + n, this._top + n + live);
     if (sameRow(next, live - 1 - n, shown, live - 1, stride)) return false;
     // The rows that scroll into the scrollback must be what they showed.
-    const committed = main.view(this._top, this._top + n);
-    for (let i = 0; i < n * stride; i++) if (committed[i] !== shown[i]) return false;
+    if (!sameCells(main.view(this._top, this._top + n), 0, shown, 0, n * stride)) return false;
     // The first row where the frame is not the shown rows scrolled up.
     let at = 0;
     for (; at < live - n; at++) {
@@ -781,11 +780,15 @@ class TerminalWriter extends Writable {
   }
 }
 
-function sameRow(a, ra, b, rb, stride) {
-  const p = ra * stride;
-  const q = rb * stride;
-  for (let i = 0; i < stride; i++) if (a[p + i] !== b[q + i]) return false;
-  return true;
+const sameRow = (a, ra, b, rb, stride) => sameCells(a, ra * stride, b, rb * stride, stride);
+
+// Whether a[p, p + length) and b[q, q + length) hold the same words,
+// compared as bytes in one native call (a word at a time in JavaScript
+// costs more than the rest of some frames).
+function sameCells(a, p, b, q, length) {
+  const left = Buffer.from(a.buffer, a.byteOffset + 4 * p, 4 * length);
+  const right = Buffer.from(b.buffer, b.byteOffset + 4 * q, 4 * length);
+  return left.equals(right);
 }
 
 // Columns that row r of cells uses: up to its last cell that is not a
