@@ -79,7 +79,9 @@ test('inline, in a pseudo-terminal: Ctrl+Z leaves the last frame; fg draws a new
     await t.test(mode, async () => {
       const shell = await suspendAndResume(PtyShell, ctrlZ, mode);
       const text = await shell.history();
-      const parts = [`resumed 0 at 50x${height}`, 'Stopped', 'stty -g > during', 'fg', `resumed 1 at 50x${height}`];
+      // Commands are found with their prompt: the fixture's temporary folder,
+      // named on the screen too, may spell `fg` by chance.
+      const parts = [`resumed 0 at 50x${height}`, 'Stopped', '$ stty -g > during', '$ fg', `resumed 1 at 50x${height}`];
       const order = parts.map((part) => text.indexOf(part));
       assert.deepEqual([...order].sort((a, b) => a - b), order, `in order on the screen:\n${text}`);
       assert.ok(order.every((at) => at >= 0), text);
