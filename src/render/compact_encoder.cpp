@@ -247,17 +247,26 @@ class CompactPass {
     drawCells(y, first, width_, true);
   }
 
-  // The changed cells from x on, all of them blanks, drawn or erased with
-  // CSI K, whichever is shorter. Both ways start from the same state: the
-  // erase is measured (it stores nothing), then the cells drawn (which
-  // stores them), and the erase is written again if it was the shorter.
+  // The changed cells from x on, all of them blanks, drawn or erased,
+  // whichever is shorter. Both ways start from the same state: the erase is
+  // measured (it stores nothing), then the cells drawn (which stores them),
+  // and the erase is written again if it was the shorter. An erase resets
+  // the pen that the draw would have left, and the cells after it may want
+  // that pen back: the erase counts what going back would cost, so that
+  // saving bytes here never costs more further on.
   void eraseOrDraw(std::uint32_t y, std::uint32_t x) {
     const TerminalState before = snapshot();
     putErase(y, x);
     const std::size_t eraseBytes = out_.size() - before.bytes;
+    const CellStyle erasedPen = pen();
     restore(before);
     drawCells(y, x, width_, false);
-    if (eraseBytes < out_.size() - before.bytes) {
+    const std::size_t drawBytes = out_.size() - before.bytes;
+    if (eraseBytes >= drawBytes) return;
+    std::array<char, sgr::kChangeRoom> back{};
+    const std::size_t backBytes =
+        static_cast<std::size_t>(sgr::putChange(back.data(), erasedPen, true, pen()) - back.data());
+    if (eraseBytes + backBytes <= drawBytes) {
       restore(before);
       putErase(y, x);
     }
