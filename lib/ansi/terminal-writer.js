@@ -12,6 +12,7 @@
 const { Writable } = require('node:stream');
 const { StringDecoder } = require('node:string_decoder');
 const { Renderer } = require('../../index.js');
+const { refuseUnknownOptions } = require('../common/unknown-options.js');
 const cellsModule = require('../cells/index.js');
 const { ScreenModel } = require('./screen-model.js');
 const { WORDS } = require('./surface.js');
@@ -40,19 +41,13 @@ function leaveAll() {
   for (const writer of [...liveWriters]) writer._leave();
 }
 
-const OPTIONS = new Set(['output', 'fullscreen', 'synchronized', 'colors', 'input', 'clipboard']);
+const OPTIONS = ['output', 'fullscreen', 'synchronized', 'colors', 'input', 'clipboard'];
 
 // Unknown names are refused before any value is looked at, as everywhere
 // else in the package.
 function checkOptionNames(options) {
   if (options === null || typeof options !== 'object') return;
-  for (const name of Object.keys(options)) {
-    if (!OPTIONS.has(name)) {
-      const error = new TypeError(`createTerminalWriter has no option ${JSON.stringify(name)}`);
-      error.code = 'InvalidArg';
-      throw error;
-    }
-  }
+  refuseUnknownOptions('createTerminalWriter', options, OPTIONS);
 }
 
 class TerminalWriter extends Writable {
@@ -486,12 +481,7 @@ class TerminalWriter extends Writable {
     if (this._priming.length !== shown.length) this._priming = new Uint32Array(shown.length);
     this._priming.set(shown.subarray(n * stride, (at + n) * stride), 0);
     this._priming.set(shown.subarray((at + n) * stride), (at + n) * stride);
-    for (let p = at * stride; p < (at + n) * stride; p += WORDS) {
-      this._priming[p] = 0x20;
-      this._priming[p + 1] = 0;
-      this._priming[p + 2] = 0;
-      this._priming[p + 3] = 0;
-    }
+    blankRows(this._priming, at * stride, (at + n) * stride);
     this._renderers.main.renderDiff(this._priming);
     this._remember(this._priming);
     this._diffInline(out);
@@ -528,12 +518,7 @@ class TerminalWriter extends Writable {
     if (this._priming.length !== length) this._priming = new Uint32Array(length);
     this._priming.set(shown.subarray(0, at * stride), 0);
     this._priming.set(shown.subarray(at * stride), (at + n) * stride);
-    for (let p = at * stride; p < (at + n) * stride; p += WORDS) {
-      this._priming[p] = 0x20;
-      this._priming[p + 1] = 0;
-      this._priming[p + 2] = 0;
-      this._priming[p + 3] = 0;
-    }
+    blankRows(this._priming, at * stride, (at + n) * stride);
     this._renderers.main.renderDiff(this._priming);
     this._remember(this._priming);
     this._diffInline(out);
@@ -781,6 +766,17 @@ class TerminalWriter extends Writable {
 }
 
 const sameRow = (a, ra, b, rb, stride) => sameCells(a, ra * stride, b, rb * stride, stride);
+
+// The cells from word `from` to word `to` as a terminal leaves inserted
+// lines: spaces in the default style.
+function blankRows(cells, from, to) {
+  for (let p = from; p < to; p += WORDS) {
+    cells[p] = 0x20;
+    cells[p + 1] = 0;
+    cells[p + 2] = 0;
+    cells[p + 3] = 0;
+  }
+}
 
 // Whether a[p, p + length) and b[q, q + length) hold the same words,
 // compared as bytes in one native call (a word at a time in JavaScript

@@ -11,7 +11,8 @@ const {
   BASE, BREAK, SPACE, WIDTH_BITS, classOf, codePointAt, glyphs, kindOf, measure, onlyGlyph, read, readGlyphs, unitsOf,
 } = require('./graphemes.js');
 const { asciiTable } = require('./ascii.js');
-const { checkInteger, checkSide, checkText, checkWord, describe, refuseUnknownOptions } = require('./arguments.js');
+const { checkInteger, checkSide, checkText, checkWord, describe } = require('./arguments.js');
+const { refuseUnknownOptions } = require('../common/unknown-options.js');
 const { PALETTE, colorDepth, paletteColor, parseColor, rgbColor } = require('./colors.js');
 const { Attr, basicStyle } = require('./styles.js');
 const { defineRgbBuffer } = require('./rgb-buffer.js');

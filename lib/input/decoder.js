@@ -28,7 +28,7 @@ const { PASTE_START, unknown, csiEvent, ss3Event, x10Mouse, linuxFunctionKey } =
 const { key } = require('./keys.js');
 const { stringEvent } = require('./replies.js');
 const { PasteText, MIN_PASTE_LIMIT } = require('./paste.js');
-const { refuseUnknownOptions } = require('./options.js');
+const { refuseUnknownOptions } = require('../common/unknown-options.js');
 
 const ESC = 0x1b;
 const BEL = 0x07;

@@ -9,7 +9,7 @@
 // middle of goes back into the stream for the program's own reader.
 const { InputDecoder, HELD_STATE, MAX_SEQUENCE } = require('./decoder.js');
 const { listen } = require('./listen.js');
-const { refuseUnknownOptions } = require('./options.js');
+const { refuseUnknownOptions } = require('../common/unknown-options.js');
 
 const DEFAULT_QUERY_TIMEOUT_MS = 200;
 

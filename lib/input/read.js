@@ -10,7 +10,7 @@
 const { InputDecoder } = require('./decoder.js');
 const { TerminalQuery, ask, checkTimeout, notTerminal, DEFAULT_QUERY_TIMEOUT_MS } = require('./query.js');
 const { listen } = require('./listen.js');
-const { refuseUnknownOptions } = require('./options.js');
+const { refuseUnknownOptions } = require('../common/unknown-options.js');
 
 const READ_OPTIONS = ['escapeTimeout', 'maxPasteBytes'];
 

@@ -3,6 +3,7 @@
 // turned into what the guard and the renderer take.
 const { colorDepth } = require('celldelta/cells');
 const { checkFps } = require('./frame-clock.js');
+const { refuseUnknownOptions } = require('../common/unknown-options.js');
 
 const DEFAULT_FPS = 60;
 const LAYOUTS = ['basic', 'rgb'];
@@ -12,18 +13,6 @@ const OPTION_NAMES = [
   'layout', 'colors', 'synchronized', 'fps', 'draw', 'input', 'escapeTimeout', 'maxPasteBytes',
   'exitOnCtrlC', 'suspendOnCtrlZ', 'patchConsole', 'inline', 'rows',
 ];
-
-// A misspelt option would otherwise be ignored, as the guard's and the
-// renderer's are not.
-function refuseUnknownOptions(options) {
-  for (const name of Object.keys(options)) {
-    if (!OPTION_NAMES.includes(name)) {
-      const error = new TypeError(`Screen has no option ${JSON.stringify(name)}`);
-      error.code = 'InvalidArg';
-      throw error;
-    }
-  }
-}
 
 function checkFlag(options, name) {
   const value = options[name] ?? true;
@@ -59,7 +48,7 @@ function checkInline({ inline = false, altScreen = true, rows }) {
 // Everything the screen decides by itself, in the order the checks are made.
 function checkScreenOptions(options) {
   if (options === null || typeof options !== 'object') throw new TypeError('Screen: options must be an object');
-  refuseUnknownOptions(options);
+  refuseUnknownOptions('Screen', options, OPTION_NAMES);
   const drawing = checkDrawing(options);
   const exitOnCtrlC = checkFlag(options, 'exitOnCtrlC');
   const patchConsole = checkFlag(options, 'patchConsole');

@@ -1,7 +1,6 @@
 'use strict';
-// The check every options object of celldelta/input gets.
-
-// A misspelt option would otherwise be ignored without a word. The message
+// The one check of option names that every JavaScript layer makes: a
+// misspelt option would otherwise be ignored without a word. The message
 // and code are those of the native classes' own check.
 function refuseUnknownOptions(owner, options, names) {
   for (const name of Object.keys(options)) {
